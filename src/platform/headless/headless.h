@@ -1,0 +1,76 @@
+// The headless back end: a scripted keyboard, mouse and clock, a readable
+// screen, a log of tones and a settable free-memory figure. Tests and scenario
+// runs use it in place of the terminal.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/crt.h"
+
+namespace headless {
+
+struct Tone {
+  int hz;
+  int ms;  // how long it sounded (virtual time between Sound and NoSound)
+};
+
+// Raised when the program waits for input the script no longer has; carries a
+// dump of the screen so the failing test shows where the program stood.
+class ScriptExhausted : public std::runtime_error {
+ public:
+  explicit ScriptExhausted(const std::string& screen_dump);
+};
+
+// Installs itself as the crt back end for its lifetime (the previous back end
+// comes back on destruction). A fresh session has a blank 80 x 25 screen in
+// attribute 0x07, the window on the whole screen, the cursor at (1, 1),
+// virtual time 0 (a time of day of 10:00:00.00), the mouse at (0, 0) with no
+// button down, and 64 MiB of free memory.
+class Session {
+ public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // --- The script, consumed in order as the program polls ---------------
+  Session& Key(uint8_t code);                 // one ASCII key
+  Session& Text(const std::string& keys);     // one key per byte
+  Session& Line(const std::string& keys);     // the keys, then Enter
+  Session& Enter();
+  Session& Esc();
+  Session& Ext(uint8_t scan);                 // an extended key (code 0 + scan)
+  Session& CtrlBreak();                       // Ctrl+C
+  Session& MouseMove(int x, int y);           // pixels
+  Session& MouseButtons(int buttons);         // press or release (new state)
+  Session& Click(int col, int row);           // move to the cell's pixel, press left, release
+  Session& Wait(int ms);                      // lets virtual time pass
+  // A key that becomes available only once ready() holds (checked at each poll);
+  // use it to press a key "during" a computation, e.g. when the screen shows a text.
+  Session& KeyWhen(std::function<bool()> ready, uint8_t code);
+
+  // --- What the program did -------------------------------------------------
+  std::string Row(int row) const;        // 80 characters of screen row 1..25
+  std::string ScreenText() const;        // the 25 rows joined with '\n'
+  crt::Cell CellAt(int col, int row) const;
+  bool ScreenContains(const std::string& text) const;
+  const std::vector<Tone>& Tones() const;
+  void ClearTones();
+  uint64_t NowMs() const;
+  bool ScriptDone() const;               // every step consumed
+  int MouseShowCount() const;
+
+  void SetFreeMemory(uint64_t bytes);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace headless
