@@ -1,0 +1,45 @@
+// Files as the program names them, on this platform.
+//
+// Program paths use "/" between directories (a typed "\" is read as "/"); a
+// leading "/" is the root; there are no drives. Every path is resolved
+// component by component without regard to letter case against what exists,
+// so "DATA" finds an existing "data" and "geninfo.dat" an existing "GenInfo.dat";
+// what the program creates gets the spelling it was given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fileio {
+
+// "\" becomes "/".
+std::string ToSlashes(const std::string& program_path);
+// The host path: the program path with each existing component matched
+// without regard to letter case; components that do not exist keep their spelling.
+std::string Resolve(const std::string& program_path);
+
+enum class Kind { kMissing, kFile, kDirectory, kOther };
+Kind Probe(const std::string& program_path);
+bool Exists(const std::string& program_path);
+bool SamePlace(const std::string& a, const std::string& b);  // both resolve to one existing file
+
+// Whole-file reads; false when the file cannot be read (missing, a directory,
+// no permission). Lines are split at LF with one CR before it dropped.
+bool ReadBytes(const std::string& program_path, std::string& bytes);
+bool ReadLines(const std::string& program_path, std::vector<std::string>& lines);
+
+// Writes the whole content to a temporary name in the same directory and
+// renames it over the target, so a failed write never leaves a truncated
+// file. False (and the target untouched) on any failure; `error` gets a short
+// reason for the message box.
+bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error = nullptr);
+// Joins lines with CR LF (each line ended), as the program's files are written.
+std::string JoinCrLf(const std::vector<std::string>& lines);
+
+bool MakeDirectory(const std::string& program_path);
+bool Remove(const std::string& program_path);
+// A new file of a unique name in the directory can be created and removed.
+bool DirectoryWritable(const std::string& program_path);
+
+}  // namespace fileio
