@@ -37,7 +37,9 @@ bool WriteAtomic(const std::string& program_path, const std::string& bytes, std:
 // Joins lines with CR LF (each line ended), as the program's files are written.
 std::string JoinCrLf(const std::vector<std::string>& lines);
 
+// True when the directory exists afterwards (also when it was there already).
 bool MakeDirectory(const std::string& program_path);
+// Removes a file or an empty directory.
 bool Remove(const std::string& program_path);
 // A new file of a unique name in the directory can be created and removed.
 bool DirectoryWritable(const std::string& program_path);

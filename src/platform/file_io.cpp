@@ -1,0 +1,304 @@
+// Files on a POSIX host: program paths resolved without regard to letter case,
+// whole-file reads, atomic writes and the writability probe.
+#include "platform/file_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace fileio {
+namespace {
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The directory part of a host path, "." when it has none.
+std::string HostParent(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host.substr(0, slash);
+}
+
+std::string HostBase(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+// A name no other writer of this process or another one picks: the process
+// id, a counter and a random number.
+std::string UniqueName(const std::string& stem) {
+  static std::atomic<unsigned long> counter{0};
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  unsigned long n = counter.fetch_add(1);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, ".%s.%ld.%lu.%08llx", stem.c_str(), static_cast<long>(getpid()), n,
+                static_cast<unsigned long long>(rng() & 0xffffffffULL));
+  return buf;
+}
+
+// Creates a new file exclusively under a unique name in dir; answers the fd
+// (or -1 with errno set) and the host path in `path`.
+int CreateUnique(const std::string& dir, const std::string& stem, std::string& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = (dir == "/" ? std::string("/") : dir + "/") + UniqueName(stem);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void SetError(std::string* error, const std::string& what) {
+  if (error) *error = what + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::string ToSlashes(const std::string& program_path) {
+  std::string s = program_path;
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+std::string Resolve(const std::string& program_path) {
+  std::string path = ToSlashes(program_path);
+  if (path.empty()) return path;
+  const bool absolute = path[0] == '/';
+  const bool trailing = path.size() > 1 && path.back() == '/';
+
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+
+  std::string host = absolute ? "/" : "";
+  bool matching = true;  // the prefix so far exists, so its entries can be searched
+  for (const std::string& part : parts) {
+    std::string dir = host.empty() ? "." : host;
+    std::string chosen = part;
+    if (matching && part != "." && part != "..") {
+      std::string exact = (host.empty() || host == "/") ? host + part : host + "/" + part;
+      struct stat st;
+      if (::lstat(exact.c_str(), &st) != 0) {
+        // No entry of exactly this spelling: take one that differs only in
+        // letter case (the first in byte order, so the choice is stable).
+        std::string best;
+        bool found = false;
+        if (DIR* d = ::opendir(dir.c_str())) {
+          while (dirent* e = ::readdir(d)) {
+            std::string name = e->d_name;
+            if (EqualNoCase(name, part) && (!found || name < best)) {
+              best = name;
+              found = true;
+            }
+          }
+          ::closedir(d);
+        }
+        if (found) {
+          chosen = best;
+        } else {
+          matching = false;
+        }
+      }
+    }
+    if (!host.empty() && host != "/") host += "/";
+    host += chosen;
+  }
+  if (host.empty()) host = ".";
+  if (trailing && host != "/") host += "/";
+  return host;
+}
+
+Kind Probe(const std::string& program_path) {
+  if (program_path.empty()) return Kind::kMissing;
+  struct stat st;
+  if (::stat(Resolve(program_path).c_str(), &st) != 0) {
+    return (errno == ENOENT || errno == ENOTDIR) ? Kind::kMissing : Kind::kOther;
+  }
+  if (S_ISREG(st.st_mode)) return Kind::kFile;
+  if (S_ISDIR(st.st_mode)) return Kind::kDirectory;
+  return Kind::kOther;
+}
+
+bool Exists(const std::string& program_path) { return Probe(program_path) != Kind::kMissing; }
+
+bool SamePlace(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  struct stat sa, sb;
+  if (::stat(Resolve(a).c_str(), &sa) != 0) return false;
+  if (::stat(Resolve(b).c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool ReadBytes(const std::string& program_path, std::string& bytes) {
+  bytes.clear();
+  if (program_path.empty()) return false;
+  int fd = ::open(Resolve(program_path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      bytes.clear();
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(buf, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool ReadLines(const std::string& program_path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string bytes;
+  if (!ReadBytes(program_path, bytes)) return false;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t lf = bytes.find('\n', start);
+    if (lf == std::string::npos) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    size_t end = lf;
+    if (end > start && bytes[end - 1] == '\r') --end;
+    lines.push_back(bytes.substr(start, end - start));
+    start = lf + 1;
+  }
+  return true;
+}
+
+bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error) {
+  if (program_path.empty()) {
+    errno = ENOENT;
+    SetError(error, "empty file name");
+    return false;
+  }
+  std::string target = Resolve(program_path);
+  if (target.size() > 1 && target.back() == '/') {
+    errno = EISDIR;
+    SetError(error, target);
+    return false;
+  }
+  // Writing through a link replaces what it points to, not the link.
+  struct stat lst;
+  if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  struct stat old;
+  bool had_old = ::stat(target.c_str(), &old) == 0;
+  if (had_old && !S_ISREG(old.st_mode)) {
+    errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+    SetError(error, target);
+    return false;
+  }
+
+  std::string temp;
+  int fd = CreateUnique(HostParent(target), HostBase(target), temp);
+  if (fd < 0) {
+    SetError(error, target);
+    return false;
+  }
+  auto fail = [&](const std::string& what) {
+    int saved = errno;
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    errno = saved;
+    SetError(error, what);
+    return false;
+  };
+  if (had_old) (void)::fchmod(fd, old.st_mode & 07777);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return fail(target);
+    }
+    done += static_cast<size_t>(put);
+  }
+  if (::fsync(fd) != 0) return fail(target);
+  int rc = ::close(fd);
+  fd = -1;
+  if (rc != 0) return fail(target);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(target);
+  // Make the new directory entry durable as well (best effort).
+  int dfd = ::open(HostParent(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    (void)::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+std::string JoinCrLf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool MakeDirectory(const std::string& program_path) {
+  if (program_path.empty()) return false;
+  std::string host = Resolve(program_path);
+  if (::mkdir(host.c_str(), 0777) == 0) return true;
+  if (errno != EEXIST) return false;
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Remove(const std::string& program_path) {
+  if (program_path.empty()) return false;
+  return ::remove(Resolve(program_path).c_str()) == 0;
+}
+
+bool DirectoryWritable(const std::string& program_path) {
+  std::string dir = program_path.empty() ? std::string(".") : Resolve(program_path);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  std::string probe;
+  int fd = CreateUnique(dir, "probe", probe);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+}  // namespace fileio

@@ -1,0 +1,183 @@
+// File access: case-insensitive resolution, line reads, atomic writes and the
+// writability probe, in a fresh temporary directory.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() /
+           ("karvo-fileio-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Every entry of the directory (to see that nothing was left behind).
+  static std::vector<std::string> Entries(const fs::path& d) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(FileIoTest, ResolvesEachComponentWithoutRegardToCase) {
+  fs::create_directories("data/Sub");
+  Put("data/Sub/GenInfo.dat", "x");
+  EXPECT_EQ(fileio::Resolve("DATA/SUB/geninfo.dat"), "data/Sub/GenInfo.dat");
+  EXPECT_EQ(fileio::Resolve("DATA\\sub\\GENINFO.DAT"), "data/Sub/GenInfo.dat");
+  // Missing components keep the spelling they were given, below an existing one too.
+  EXPECT_EQ(fileio::Resolve("DATA/NEW/File.1"), "data/NEW/File.1");
+  EXPECT_EQ(fileio::Resolve("Data/sub/"), "data/Sub/");
+  // An exact spelling wins over a case variant.
+  fs::create_directories("DATA");
+  EXPECT_EQ(fileio::Resolve("DATA/x"), "DATA/x");
+  // Absolute paths resolve from the root.
+  std::string abs = dir_.string() + "/DATA/SUB/GENINFO.DAT";
+  fs::remove("DATA");
+  EXPECT_EQ(fileio::Resolve(abs), dir_.string() + "/data/Sub/GenInfo.dat");
+  EXPECT_EQ(fileio::ToSlashes("A\\B\\c"), "A/B/c");
+}
+
+TEST_F(FileIoTest, ProbeTellsFilesDirectoriesAndMissingNames) {
+  fs::create_directories("Dir");
+  Put("File.txt", "x");
+  EXPECT_EQ(fileio::Probe("dir"), fileio::Kind::kDirectory);
+  EXPECT_EQ(fileio::Probe("FILE.TXT"), fileio::Kind::kFile);
+  EXPECT_EQ(fileio::Probe("nothing"), fileio::Kind::kMissing);
+  EXPECT_EQ(fileio::Probe("file.txt/below"), fileio::Kind::kMissing);
+  EXPECT_EQ(fileio::Probe(""), fileio::Kind::kMissing);
+  EXPECT_TRUE(fileio::Exists("DIR"));
+  EXPECT_TRUE(fileio::SamePlace("dir", "./DIR/"));
+  EXPECT_FALSE(fileio::SamePlace("dir", "file.txt"));
+  EXPECT_FALSE(fileio::SamePlace("dir", "missing"));
+}
+
+TEST_F(FileIoTest, ReadLinesDropsOnlyOneCarriageReturnBeforeALineFeed) {
+  Put("mixed", "a\r\nb\nc\r\r\n\nlast");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(fileio::ReadLines("MIXED", lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c\r", "", "last"}));
+  Put("ended", "x\r\ny\r\n");
+  ASSERT_TRUE(fileio::ReadLines("ended", lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"x", "y"}));
+  Put("empty", "");
+  ASSERT_TRUE(fileio::ReadLines("empty", lines));
+  EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(FileIoTest, ReadsRefuseMissingFilesAndDirectories) {
+  fs::create_directories("sub");
+  std::string bytes = "stale";
+  std::vector<std::string> lines{"stale"};
+  EXPECT_FALSE(fileio::ReadBytes("missing", bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_FALSE(fileio::ReadBytes("sub", bytes));
+  EXPECT_FALSE(fileio::ReadLines("SUB", lines));
+  EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(fileio::ReadBytes("", bytes));
+}
+
+TEST_F(FileIoTest, WriteAtomicReplacesTheFileOfAnySpellingAndLeavesNoTemporary) {
+  fs::create_directories("Out");
+  Put("Out/Points.dat", "old");
+  std::string err;
+  ASSERT_TRUE(fileio::WriteAtomic("OUT/POINTS.DAT", fileio::JoinCrLf({"1 2", "3 4"}), &err)) << err;
+  EXPECT_EQ(Get("Out/Points.dat"), "1 2\r\n3 4\r\n");
+  // A new file gets the spelling it was given, in the existing directory.
+  ASSERT_TRUE(fileio::WriteAtomic("OUT\\params.dat", "p"));
+  EXPECT_EQ(Get("Out/params.dat"), "p");
+  EXPECT_EQ(Entries("Out"), (std::vector<std::string>{"Points.dat", "params.dat"}));
+}
+
+TEST_F(FileIoTest, WriteAtomicFailureLeavesTargetUntouched) {
+  std::string err;
+  // No such directory: nothing is created.
+  EXPECT_FALSE(fileio::WriteAtomic("nodir/file", "x", &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_FALSE(fs::exists("nodir"));
+  // A directory in place of the file.
+  fs::create_directories("adir");
+  EXPECT_FALSE(fileio::WriteAtomic("ADIR", "x"));
+  EXPECT_TRUE(fs::is_directory("adir"));
+
+  // A write that fails half way (the file size limit stands for a full disk,
+  // and holds for root as well): the old content stays, no temporary is left.
+  Put("keep.dat", "old content");
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 16;
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool ok = fileio::WriteAtomic("KEEP.DAT", std::string(1000, 'z'), &err);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Get("keep.dat"), "old content");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"adir", "keep.dat"}));
+}
+
+TEST_F(FileIoTest, DirectoryWritableNeverTouchesAnExistingGarbageFile) {
+  fs::create_directories("Work");
+  Put("Work/garbage", "the user's own data");
+  EXPECT_TRUE(fileio::DirectoryWritable("WORK"));
+  EXPECT_TRUE(fileio::DirectoryWritable("work/"));
+  EXPECT_EQ(Get("Work/garbage"), "the user's own data");
+  EXPECT_EQ(Entries("Work"), (std::vector<std::string>{"garbage"}));
+  EXPECT_FALSE(fileio::DirectoryWritable("missing"));
+  EXPECT_FALSE(fileio::DirectoryWritable("Work/garbage"));
+}
+
+TEST_F(FileIoTest, DirectoryWritableIsFalseForAReadOnlyDirectory) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
+  fs::create_directories("ro");
+  fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(fileio::DirectoryWritable("ro"));
+  fs::permissions("ro", fs::perms::owner_all);
+}
+
+TEST_F(FileIoTest, MakeDirectoryAndRemove) {
+  fs::create_directories("Top");
+  EXPECT_TRUE(fileio::MakeDirectory("TOP/New"));
+  EXPECT_TRUE(fs::is_directory("Top/New"));
+  EXPECT_TRUE(fileio::MakeDirectory("top/new"));  // already there
+  Put("plain", "x");
+  EXPECT_FALSE(fileio::MakeDirectory("PLAIN"));
+  EXPECT_FALSE(fileio::MakeDirectory("missing/child"));
+  EXPECT_TRUE(fileio::Remove("PLAIN"));
+  EXPECT_FALSE(fs::exists("plain"));
+  EXPECT_FALSE(fileio::Remove("plain"));
+}
+
+}  // namespace
