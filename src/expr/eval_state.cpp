@@ -7,6 +7,7 @@ EvalVector AVector{};
 ResultSlotArray ResultSlots;
 int MaxInstructionCount = 0;
 std::array<CompiledFunction, kMaxFunctions + 1> CompiledFunctions;
+std::array<IndexSet, kMaxFunctions + 1> FunctionParams;
 std::array<UserFunction, kMaxFunctions + 1> UserFuncTable{};
 bool EvalError = false;
 int CurrentFunction = 0;

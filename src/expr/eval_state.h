@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "expr/instruction.h"
+#include "matrix/index_set.h"
 #include "platform/float.h"
 #include "platform/float_traits.h"
 
@@ -51,6 +52,10 @@ extern int MaxInstructionCount;
 
 // CompiledFunctions[k] for k = 1..20 (element 0 unused).
 extern std::array<CompiledFunction, kMaxFunctions + 1> CompiledFunctions;
+
+// FunctionParams[k]: the parameter numbers function k mentions (k = 1..20),
+// filled when the function is compiled.
+extern std::array<IndexSet, kMaxFunctions + 1> FunctionParams;
 
 // An evaluator entry: evaluates its compiled function. X and A are accepted and
 // not read (the instructions address XVector and AVector directly).
