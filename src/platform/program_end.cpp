@@ -1,0 +1,48 @@
+#include "platform/program_end.h"
+
+#include <new>
+#include <string>
+
+#include "platform/crt.h"
+#include "platform/exit_handler.h"
+#include "platform/run_time_error.h"
+
+void DefaultRunTimeReport(int code) {
+  if (crt::WhereX() != 1) crt::WriteLn();
+  crt::WriteLn("Runtime error " + std::to_string(code));
+  while (crt::ReadKey().code != '\r') {
+  }
+}
+
+namespace {
+
+// Runs one report; a further fault or Ctrl+Break inside the report (or an
+// orderly exit from it) only ends the report: the first fault decides the status.
+int Report(const ExitHandler& handler, int code) {
+  try {
+    if (handler) {
+      handler(code);
+    } else {
+      DefaultRunTimeReport(code);
+    }
+  } catch (const RunTimeError&) {
+  } catch (const ProgramExit&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return code;
+}
+
+}  // namespace
+
+int RunProgram(const std::function<void()>& body) {
+  try {
+    body();
+    return 0;
+  } catch (const ProgramExit& e) {
+    return e.status;
+  } catch (const RunTimeError& e) {
+    return Report(e.Handler(), e.Code());
+  } catch (const std::bad_alloc&) {
+    return Report(CurrentExitHandler(), kHeapOverflow);
+  }
+}
