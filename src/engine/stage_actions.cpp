@@ -1,0 +1,32 @@
+// The stage actions. Until a stage has its dialog, its action does nothing and
+// reports the stage as given up, so that no flag changes.
+#include "engine/stage_actions.h"
+
+namespace {
+
+StageResult NotCompleted() { return StageResult{}; }
+
+}  // namespace
+
+StageResult BaseStageAction(const StageFlags&) { return NotCompleted(); }
+StageResult FuncStageAction(const StageFlags&) { return NotCompleted(); }
+StageResult PointsStageAction(const StageFlags&) { return NotCompleted(); }
+StageResult ErrsStageAction(const StageFlags&) { return NotCompleted(); }
+StageResult WhichStageAction(const StageFlags&) { return NotCompleted(); }
+StageResult InitStageAction(const StageFlags&) { return NotCompleted(); }
+StageResult RunStageAction(const StageFlags&) { return NotCompleted(); }
+StageResult ParamsStageAction(const StageFlags&) { return NotCompleted(); }
+StageResult AdjPntsStageAction(const StageFlags&) { return NotCompleted(); }
+StageResult GInfStageAction(const StageFlags&) { return NotCompleted(); }
+StageResult OptStageAction(const StageFlags&) { return NotCompleted(); }
+StageResult PlotStageAction(const StageFlags&) { return NotCompleted(); }
+
+StageAction StageActionFor(int stage) {
+  static constexpr StageAction kActions[] = {
+      BaseStageAction,   FuncStageAction,    PointsStageAction, ErrsStageAction,
+      WhichStageAction,  InitStageAction,    RunStageAction,    ParamsStageAction,
+      AdjPntsStageAction, GInfStageAction,   OptStageAction,    PlotStageAction,
+  };
+  if (stage < kStageBase || stage > kStagePlot) return nullptr;
+  return kActions[stage - 1];
+}
