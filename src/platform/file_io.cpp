@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 namespace fileio {
@@ -154,6 +155,18 @@ bool SamePlace(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+std::string CanonicalPlace(const std::string& program_path) {
+  std::string host = Resolve(program_path);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(host.empty() ? "." : host, ec);
+  if (ec) return host;
+  std::filesystem::path canon = std::filesystem::weakly_canonical(abs, ec);
+  std::string out = (ec ? abs.lexically_normal() : canon).string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
 bool ReadBytes(const std::string& program_path, std::string& bytes) {
   bytes.clear();
   if (program_path.empty()) return false;
@@ -178,6 +191,16 @@ bool ReadBytes(const std::string& program_path, std::string& bytes) {
   }
   ::close(fd);
   return true;
+}
+
+bool Readable(const std::string& program_path) {
+  if (program_path.empty()) return false;
+  int fd = ::open(Resolve(program_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return ok;
 }
 
 bool ReadLines(const std::string& program_path, std::vector<std::string>& lines) {

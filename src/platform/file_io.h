@@ -23,11 +23,18 @@ enum class Kind { kMissing, kFile, kDirectory, kOther };
 Kind Probe(const std::string& program_path);
 bool Exists(const std::string& program_path);
 bool SamePlace(const std::string& a, const std::string& b);  // both resolve to one existing file
+// The absolute host path the program path names, with links, "." and ".."
+// taken out and no "/" at the end; parts that do not exist keep their
+// spelling. Two paths name one place, existing or not, when these are equal.
+std::string CanonicalPlace(const std::string& program_path);
 
 // Whole-file reads; false when the file cannot be read (missing, a directory,
 // no permission). Lines are split at LF with one CR before it dropped.
 bool ReadBytes(const std::string& program_path, std::string& bytes);
 bool ReadLines(const std::string& program_path, std::vector<std::string>& lines);
+// The file can be opened for reading and is a plain file (not a directory);
+// opens and closes it without reading (never blocks on a pipe).
+bool Readable(const std::string& program_path);
 
 // Writes the whole content to a temporary name in the same directory and
 // renames it over the target, so a failed write never leaves a truncated

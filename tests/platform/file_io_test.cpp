@@ -108,6 +108,29 @@ TEST_F(FileIoTest, ReadsRefuseMissingFilesAndDirectories) {
   EXPECT_FALSE(fileio::ReadBytes("", bytes));
 }
 
+TEST_F(FileIoTest, ReadableOnlyForPlainFiles) {
+  fs::create_directories("Sub");
+  Put("Sub/F.txt", "x");
+  EXPECT_TRUE(fileio::Readable("SUB/f.TXT"));
+  EXPECT_FALSE(fileio::Readable("sub"));
+  EXPECT_FALSE(fileio::Readable("sub/missing"));
+  EXPECT_FALSE(fileio::Readable(""));
+}
+
+TEST_F(FileIoTest, CanonicalPlaceNamesOnePlaceInAnySpelling) {
+  const std::string last = fileio::CanonicalPlace("LAST");  // missing yet
+  EXPECT_EQ(last, fs::current_path().string() + "/LAST");
+  EXPECT_EQ(fileio::CanonicalPlace("./LAST/"), last);
+  EXPECT_EQ(fileio::CanonicalPlace("X/../LAST"), last);
+  fs::create_directories("last");
+  fs::create_directory_symlink("last", "Link");
+  const std::string real = fileio::CanonicalPlace("LAST");
+  EXPECT_EQ(real, fs::current_path().string() + "/last");
+  EXPECT_EQ(fileio::CanonicalPlace("link/"), real);
+  EXPECT_EQ(fileio::CanonicalPlace(".\\Last"), real);
+  EXPECT_NE(fileio::CanonicalPlace("LAST/SUB"), real);
+}
+
 TEST_F(FileIoTest, WriteAtomicReplacesTheFileOfAnySpellingAndLeavesNoTemporary) {
   fs::create_directories("Out");
   Put("Out/Points.dat", "old");

@@ -1,0 +1,314 @@
+// The user directory: name rules, letter case, the dialogs that ask for it and
+// create it, and the check of a file before it is read.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/user_dir.h"
+#include "platform/exit_handler.h"
+#include "platform/headless/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class UserDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() /
+           ("karvo-userdir-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    std::error_code ec;
+    fs::permissions(dir_ / "locked", fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::vector<std::string> Entries(const fs::path& d) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Presses `key` once a box showing `text` is on the screen; the screen at
+  // that moment is kept in boxes_ (one entry per box answered).
+  void Answer(const std::string& text, uint8_t key) {
+    size_t slot = boxes_.size();
+    boxes_.emplace_back();
+    s_.KeyWhen(
+        [this, text, slot] {
+          if (!s_.ScreenContains(text)) return false;
+          boxes_[slot] = s_.ScreenText();
+          return true;
+        },
+        key);
+  }
+  // The screen row (1-based) that contains text, 0 when none does.
+  static int RowOf(const std::string& screen, const std::string& text) {
+    int row = 1;
+    size_t start = 0;
+    while (start <= screen.size()) {
+      size_t end = screen.find('\n', start);
+      if (end == std::string::npos) end = screen.size();
+      if (screen.substr(start, end - start).find(text) != std::string::npos) return row;
+      start = end + 1;
+      ++row;
+    }
+    return 0;
+  }
+  static std::string RowText(const std::string& screen, int row) {
+    size_t start = 0;
+    for (int r = 1; r < row; ++r) start = screen.find('\n', start) + 1;
+    return screen.substr(start, screen.find('\n', start) - start);
+  }
+
+  static constexpr uint8_t kEnter = '\r';
+  static constexpr uint8_t kSecond = 'F';  // the hot key of option 2
+  fs::path old_, dir_;
+  headless::Session s_;
+  std::vector<std::string> boxes_;
+};
+
+// The name cases of an 8.3 file system mapped to this platform: a leading "/"
+// stands for "C:\", a drive letter is refused, "\" is read as "/".
+TEST_F(UserDirTest, ValidDosPathTable) {
+  std::string n78;
+  for (int i = 0; i < 8; ++i) n78 += "ABCDEFGH/";
+  n78 += "ABCDEF";
+  ASSERT_EQ(n78.size(), 78u);
+  struct Case {
+    std::string path;
+    bool valid;
+    const char* why;
+  } cases[] = {
+      {"/DATA/RUN1", true, "C:\\DATA\\RUN1: from the root"},
+      {"\\DATA\\RUN1", true, "typed backslashes read as /"},
+      {"/", true, "C:\\ alone: the root"},
+      {"DATA/SUB", true, "relative"},
+      {"DATA\\SUB", true, "relative, typed backslash"},
+      {"DATA/", true, "an empty last component passes"},
+      {"DATA//SUB", true, "two separators in a row pass"},
+      {"C:DATA", false, "a drive letter without separator"},
+      {"C:\\DATA", false, "no drives here"},
+      {"C:/", false, "no drives here"},
+      {"DATA:X", false, "a colon anywhere"},
+      {".DATA", false, "the first character is no name character"},
+      {"-X", false, "the first character is no name character"},
+      {"ABCDEFGH", true, "8 characters"},
+      {"ABCDEFGHI", false, "9 characters"},
+      {"DATA/ABCDEFGHI", false, "9 characters in a later component"},
+      {"A.TXT", true, "an extension of 3"},
+      {"A.TEXT", false, "an extension of 4"},
+      {"A.B.C", false, "a second dot"},
+      {"DATA/../X", false, "a component of two dots"},
+      {"A-B", false, "the minus sign is no name character"},
+      {"A B", false, "a blank is no name character"},
+      {"!#$%&()@/^_~", true, "every sign among the name characters"},
+      {"", false, "empty"},
+      {n78, true, "78 characters"},
+      {n78 + "X", false, "79 characters"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValidDosPath(c.path), c.valid) << '"' << c.path << "\": " << c.why;
+}
+
+TEST_F(UserDirTest, NormalizeFileCase) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"/data/Points.DAT", "/DATA/points.dat"},
+      {"c:\\data\\Points.DAT", "C:/DATA/points.dat"},
+      {"Points.DAT", "points.dat"},
+      {"work/F.", "WORK/f."},
+      {"dir/", "DIR/"},
+  };
+  for (const Case& c : cases) {
+    std::string p = c.in;
+    NormalizeFileCase(p);
+    EXPECT_EQ(p, c.out) << c.in;
+  }
+}
+
+TEST_F(UserDirTest, EnterUserDirectoryCreatesNestedDirectoriesWithoutAQuestion) {
+  s_.Line("new1\\new2");
+  std::string dir;
+  EnterUserDirectory(dir);
+  EXPECT_EQ(dir, "NEW1/NEW2");
+  EXPECT_TRUE(fs::is_directory("NEW1/NEW2"));
+  EXPECT_TRUE(s_.ScriptDone());
+  EXPECT_TRUE(s_.ScreenContains(" User directory name: NEW1/NEW2"));
+  EXPECT_FALSE(s_.ScreenContains("Enter user directory name"));
+}
+
+TEST_F(UserDirTest, EnterUserDirectoryDropsOneTrailingSeparator) {
+  s_.Line("data\\");
+  std::string dir;
+  EnterUserDirectory(dir);
+  EXPECT_EQ(dir, "DATA");
+  EXPECT_TRUE(fs::is_directory("DATA"));
+}
+
+TEST_F(UserDirTest, AFileInTheWayIsReportedAndTheNameAskedAgain) {
+  fs::create_directories("top");
+  Put("top/Data", "user data");
+  s_.Line("top/data/sub");
+  Answer("There is a file with the name", kEnter);
+  s_.Line("top/other");
+  std::string dir;
+  EnterUserDirectory(dir);
+  EXPECT_EQ(dir, "TOP/OTHER");
+  EXPECT_EQ(Get("top/Data"), "user data");
+  EXPECT_FALSE(fs::exists("top/DATA/SUB"));
+  EXPECT_TRUE(fs::is_directory("top/OTHER"));  // created in the existing "top"
+  const std::string& box = boxes_[0];
+  int row = RowOf(box, "There is a file with the name");
+  ASSERT_GT(row, 0);
+  EXPECT_NE(RowText(box, row + 1).find("TOP/DATA"), std::string::npos);
+  EXPECT_NE(box.find("Enter directory name once again"), std::string::npos);
+  EXPECT_TRUE(s_.ScriptDone());
+}
+
+TEST_F(UserDirTest, AnExistingDirectoryIsWrittenInOnlyWhenTheUserSaysSo) {
+  fs::create_directories("Work");
+  s_.Line("work");
+  Answer("There is a directory with the name", kSecond);  // enter the name once again
+  s_.Line("work");
+  Answer("There is a directory with the name", kEnter);  // write in this directory
+  std::string dir;
+  EnterUserDirectory(dir);
+  EXPECT_EQ(dir, "WORK");
+  EXPECT_NE(boxes_[0].find("Write in this directory ?"), std::string::npos);
+  EXPECT_NE(boxes_[0].find("Enter the name once again ?"), std::string::npos);
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"Work"});
+  EXPECT_TRUE(s_.ScriptDone());
+}
+
+TEST_F(UserDirTest, TheLastFolderIsRefusedInAnySpelling) {
+  fs::create_directories("LAST");
+  for (const char* name : {"last", "LAST/", "./last", "LAST\\", "Last//"}) {
+    s_.Line(name);
+    Answer("User directory is not allowed to be called  LAST", kEnter);
+  }
+  s_.Line("a-b");
+  Answer("Directory name must consist of letters,numerals", kEnter);
+  s_.Line("mine");
+  std::string dir;
+  EnterUserDirectory(dir);
+  EXPECT_EQ(dir, "MINE");
+  EXPECT_TRUE(s_.ScriptDone());
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"LAST", "MINE"}));
+}
+
+TEST_F(UserDirTest, TheLastFolderIsRefusedAlsoWhenItIsMissing) {
+  s_.Line("last/");
+  Answer("User directory is not allowed to be called  LAST", kEnter);
+  s_.Line("x");
+  std::string dir;
+  EnterUserDirectory(dir);
+  EXPECT_EQ(dir, "X");
+  EXPECT_FALSE(fs::exists("LAST"));
+}
+
+TEST_F(UserDirTest, EnterSourceDirectoryAsksAgainForAMissingDirectory) {
+  fs::create_directories("Src");
+  Put("Src/garbage", "the user's own file");
+  s_.Line("nodir");
+  Answer("directory has not been found.", kEnter);  // enter the name once again
+  s_.Line("src\\");
+  std::string dir = "unchanged";
+  bool restart = true;
+  EnterSourceDirectory(dir, restart);
+  EXPECT_FALSE(restart);
+  EXPECT_EQ(dir, "SRC");
+  EXPECT_FALSE(fs::exists("NODIR"));
+  // The probe never touches a file of the user called "garbage".
+  EXPECT_EQ(Get("Src/garbage"), "the user's own file");
+  EXPECT_EQ(Entries("Src"), std::vector<std::string>{"garbage"});
+  const std::string& box = boxes_[0];
+  int row = RowOf(box, "NODIR");
+  ASSERT_GT(row, 0);
+  EXPECT_NE(RowText(box, row + 1).find("directory has not been found."), std::string::npos);
+  EXPECT_NE(box.find("Repeat the entire stage?"), std::string::npos);
+  EXPECT_TRUE(s_.ScreenContains(" User directory name: SRC"));
+  EXPECT_TRUE(s_.ScriptDone());
+}
+
+TEST_F(UserDirTest, EnterSourceDirectoryRepeatsTheStageOnTheSecondAnswer) {
+  s_.Line("a.text");
+  Answer("The name consists of more than 8.3 signs:", kEnter);
+  s_.Line("nodir");
+  Answer("directory has not been found.", kSecond);
+  std::string dir = "OLD";
+  bool restart = false;
+  EnterSourceDirectory(dir, restart);
+  EXPECT_TRUE(restart);
+  EXPECT_EQ(dir, "");
+  EXPECT_FALSE(s_.ScreenContains("User directory name"));
+  EXPECT_FALSE(s_.ScreenContains("Enter user directory name"));
+  EXPECT_TRUE(s_.ScriptDone());
+}
+
+TEST_F(UserDirTest, FileAvailableReportsEveryFileThatCannotBeRead) {
+  Put("Points.dat", "1 2");
+  fs::create_directories("adir");
+  EXPECT_TRUE(FileAvailable("POINTS.DAT"));  // found in any letter case, no box
+  struct Case {
+    std::string name;
+    const char* why;
+  } refused[] = {{"", "empty name"}, {"missing.dat", "no such file"}, {"nodir/x.dat", "no such directory"},
+                 {"adir", "a directory"}};
+  for (size_t i = 0; i < std::size(refused); ++i) Answer("There is no file", kEnter);
+  for (const Case& c : refused) EXPECT_FALSE(FileAvailable(c.name)) << c.why;
+  ASSERT_EQ(boxes_.size(), 4u);
+  // The empty name leaves an empty line between the two halves of the text.
+  int row = RowOf(boxes_[0], "There is no file");
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(RowText(boxes_[0], row + 1).find_first_not_of(" \xBA"), std::string::npos)
+      << RowText(boxes_[0], row + 1);
+  EXPECT_NE(RowText(boxes_[0], row + 2).find("or it is inaccessible."), std::string::npos);
+  EXPECT_NE(RowText(boxes_[1], row + 1).find("missing.dat"), std::string::npos);
+  EXPECT_NE(boxes_[3].find("adir"), std::string::npos);
+  EXPECT_TRUE(s_.ScriptDone());
+}
+
+TEST_F(UserDirTest, FileAvailableReportsAFileThatMayNotBeRead) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file regardless of its permissions";
+  Put("secret.dat", "x");
+  fs::permissions("secret.dat", fs::perms::none);
+  Answer("There is no file", kEnter);
+  EXPECT_FALSE(FileAvailable("secret.dat"));
+  fs::permissions("secret.dat", fs::perms::owner_all);
+}
+
+TEST_F(UserDirTest, FileAvailableQuitAsksAndEndsTheProgramOnYes) {
+  Answer("There is no file", kSecond);          // Quit ?
+  Answer("Do you realy want to quit", kEnter);   // No
+  EXPECT_FALSE(FileAvailable("missing"));
+  Answer("There is no file", kSecond);
+  Answer("Do you realy want to quit", kSecond);  // Yes
+  try {
+    FileAvailable("missing");
+    FAIL() << "the program did not end";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+}
+
+}  // namespace
