@@ -1,0 +1,140 @@
+// The memory plan: estimates, the point search and the messages.
+#include <gtest/gtest.h>
+
+#include "engine/memory_plan.h"
+#include "platform/crt.h"
+#include "platform/headless/headless.h"
+
+namespace {
+
+// m = 10 points in 2 dimensions, 3 parameters, one equation per point, all used.
+const PlanSizes kSmall{10, 20, 3, 10, 20, 3};
+
+// Worked by hand from the estimate formulas with row(c) = c*F + 4:
+// common part F*(2n + 4rU + 5nU + E) + 40nU + 40rU + rU*row(rU).
+TEST(MemoryPlan, EstimatesOfTheSmallProblem) {
+#if KARVO_FLOAT_SIZE == 6
+  EXPECT_EQ(EstimateMemoryGeneral(0, kSmall), 10038);
+  EXPECT_EQ(EstimateMemoryGeneral(1, kSmall), 7178);
+  EXPECT_EQ(EstimateMemoryGeneral(2, kSmall), 7178);
+  EXPECT_EQ(EstimateMemoryCompact(0, kSmall), 3754);
+  EXPECT_EQ(EstimateMemoryCompact(1, kSmall), 3234);
+#elif KARVO_FLOAT_SIZE == 8
+  // common 2300; mode 0: max(6560 + 3280 + 840, 9840) = 10680
+  EXPECT_EQ(EstimateMemoryGeneral(0, kSmall), 12980);
+#else
+  // common 1616; mode 0: max(3360 + 1680 + 440, 5040) = 5480
+  EXPECT_EQ(EstimateMemoryGeneral(0, kSmall), 7096);
+#endif
+}
+
+TEST(MemoryPlan, FreeExactlyEqualToTheEstimateDoesNotFit) {
+  PointLimitsRecord limits{1, 0, 0};
+  const int64_t need = EstimateMemoryGeneral(0, kSmall);
+  EXPECT_EQ(PlanMemory(kSmall, 0, need + 1, limits, false), 0);
+  EXPECT_NE(PlanMemory(kSmall, 0, need, limits, false), 0);
+  PointLimitsRecord fixed_counts{1, 0, 0};
+  EXPECT_EQ(PlanMemory(kSmall, 100, need + 101, fixed_counts, false), 0);
+  EXPECT_NE(PlanMemory(kSmall, 100, need + 100, fixed_counts, false), 0);
+}
+
+TEST(MemoryPlan, EveryGeneralModeIsReached) {
+  const int64_t m0 = EstimateMemoryGeneral(0, kSmall);
+  const int64_t m1 = EstimateMemoryGeneral(1, kSmall);
+  PointLimitsRecord limits{1, 0, 0};
+  EXPECT_EQ(PlanMemory(kSmall, 0, m0 + 1, limits, false), 0);
+  EXPECT_EQ(PlanMemory(kSmall, 0, m1 + 1, limits, false), 1);
+  // With few of many points used, mode 1 (which keeps the n x n input matrix)
+  // needs far more than mode 2; mode 2 answers when 11 or more points fit it.
+  const PlanSizes wide{100, 200, 3, 10, 20, 3};
+  const int64_t twelve_points = EstimateMemoryGeneral(2, PlanSizes{100, 200, 3, 12, 24, 3}) + 1;
+  ASSERT_LT(twelve_points, EstimateMemoryGeneral(0, wide));
+  EXPECT_EQ(PlanMemory(wide, 0, twelve_points, limits, false), 2);
+  EXPECT_EQ(PlanMemory(wide, 0, 10, limits, false), 3);
+}
+
+TEST(MemoryPlan, CompactModes) {
+  const int64_t c0 = EstimateMemoryCompact(0, kSmall);
+  const int64_t c1 = EstimateMemoryCompact(1, kSmall);
+  PointLimitsRecord limits{1, 0, 0};
+  EXPECT_EQ(PlanMemory(kSmall, 0, c0 + 1, limits, true), 0);
+  EXPECT_EQ(PlanMemory(kSmall, 0, c1 + 1, limits, true), 1);
+  EXPECT_EQ(PlanMemory(kSmall, 0, 100, limits, true), 3);
+}
+
+// A single used point that does not fit even for zero points: the search tests
+// mid = 0 once and answers -1.
+TEST(MemoryPlan, PointSearchAnswersMinusOne) {
+  const PlanSizes one{10, 20, 3, 1, 2, 3};
+  EXPECT_EQ(MaxPointsInMemory(0, false, false, one, 0, 10), -1);
+  EXPECT_EQ(MaxPointsInMemory(0, false, true, one, 0, 10), -1);
+}
+
+// The first plan of the "Base" stage scales every size to the tried count,
+// zero points included, in both forms.
+TEST(MemoryPlan, FirstPlanSearchesDownToZeroPoints) {
+  PointLimitsRecord limits{0, 0, 0};
+  EXPECT_EQ(PlanMemory(kSmall, 0, 10, limits, true), 3);
+  EXPECT_EQ(limits.p1, -1);
+  PointLimitsRecord general{0, 0, 0};
+  EXPECT_EQ(PlanMemory(kSmall, 0, 10, general, false), 3);
+}
+
+// The largest fitting count of points is found exactly: one more point no longer fits.
+TEST(MemoryPlan, PointLimitIsTheLargestFittingCountMinusOne) {
+  const PlanSizes big{100, 200, 3, 100, 200, 3};
+  const int64_t free_bytes = EstimateMemoryGeneral(0, PlanSizes{100, 200, 3, 40, 80, 3}) + 1;
+  PointLimitsRecord limits{1, 0, 0};
+  PlanMemory(big, 0, free_bytes, limits, false);
+  // 40 points fit (estimate < free), 41 do not: the limit is 40 - 1.
+  ASSERT_GE(EstimateMemoryGeneral(0, PlanSizes{100, 200, 3, 41, 82, 3}), free_bytes);
+  EXPECT_EQ(limits.p1, 39);
+}
+
+TEST(MemoryPlanReport, EnoughMemoryAfterAWarningBaseStage) {
+  headless::Session session;
+  PointLimitsRecord limits{1, 0, 0};
+  const int mode = ReportMemoryPlan(1, kSmall, 0, 1 << 30, limits, true, true, 4);
+  EXPECT_EQ(mode, 0);
+  EXPECT_TRUE(session.ScreenContains(" There is enough memory!"));
+  EXPECT_TRUE(session.ScreenContains(" You will be able to use fast covariance matrix for adjusted points."));
+}
+
+TEST(MemoryPlanReport, NothingWhenBaseStageAlreadyFoundEnough) {
+  headless::Session session;
+  PointLimitsRecord limits{1, 0, 0};
+  EXPECT_EQ(ReportMemoryPlan(0, kSmall, 0, 1 << 30, limits, true, false, 4), 0);
+  EXPECT_EQ(session.Row(1), std::string(80, ' '));
+}
+
+TEST(MemoryPlanReport, CompactSlowFormWarningUnlessBaseGaveIt) {
+  const int64_t c1 = EstimateMemoryCompact(1, kSmall);
+  {
+    headless::Session session;
+    PointLimitsRecord limits{1, 0, 0};
+    EXPECT_EQ(ReportMemoryPlan(0, kSmall, 0, c1 + 1, limits, true, true, 4), 1);
+    EXPECT_TRUE(session.ScreenContains(" Slow covariance matrix for adjusted points will be used,"));
+    EXPECT_EQ(session.CellAt(4, 1).attr & 0x0F, 4);  // warning in the given colour
+  }
+  {
+    headless::Session session;
+    PointLimitsRecord limits{1, 0, 0};
+    EXPECT_EQ(ReportMemoryPlan(1, kSmall, 0, c1 + 1, limits, true, true, 4), 1);
+    EXPECT_EQ(session.Row(1), std::string(80, ' '));
+  }
+}
+
+// A general run planned to mode 2 with the entire input matrix prints the
+// mode-3 block (and is refused by its caller).
+TEST(MemoryPlanReport, ModeTwoWithInputMatrixPrintsTheOverflowBlock) {
+  headless::Session session;
+  const PlanSizes wide{100, 200, 3, 10, 20, 3};
+  const int64_t twelve_points = EstimateMemoryGeneral(2, PlanSizes{100, 200, 3, 12, 24, 3}) + 1;
+  PointLimitsRecord limits{1, 0, 0};
+  const int mode = ReportMemoryPlan(0, wide, 0, twelve_points, limits, false, false, 4);
+  EXPECT_EQ(mode, 2);
+  EXPECT_TRUE(session.ScreenContains(" You can use only "));
+  EXPECT_TRUE(session.ScreenContains(" are not calculated (then "));
+}
+
+}  // namespace
