@@ -168,6 +168,10 @@ std::string CanonicalPlace(const std::string& program_path) {
 }
 
 bool ReadBytes(const std::string& program_path, std::string& bytes) {
+  return ReadBytes(program_path, bytes, std::string::npos);
+}
+
+bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes) {
   bytes.clear();
   if (program_path.empty()) return false;
   int fd = ::open(Resolve(program_path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -178,8 +182,8 @@ bool ReadBytes(const std::string& program_path, std::string& bytes) {
     return false;
   }
   char buf[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buf, sizeof buf);
+  while (bytes.size() < max_bytes) {
+    ssize_t got = ::read(fd, buf, std::min(sizeof buf, max_bytes - bytes.size()));
     if (got < 0) {
       if (errno == EINTR) continue;
       ::close(fd);

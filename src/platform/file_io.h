@@ -31,6 +31,9 @@ std::string CanonicalPlace(const std::string& program_path);
 // Whole-file reads; false when the file cannot be read (missing, a directory,
 // no permission). Lines are split at LF with one CR before it dropped.
 bool ReadBytes(const std::string& program_path, std::string& bytes);
+// At most the first max_bytes bytes (for a reader that needs only the head of
+// a file the user picked, however large it is).
+bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes);
 bool ReadLines(const std::string& program_path, std::vector<std::string>& lines);
 // The file can be opened for reading and is a plain file (not a directory);
 // opens and closes it without reading (never blocks on a pipe).

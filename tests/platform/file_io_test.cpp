@@ -91,6 +91,9 @@ TEST_F(FileIoTest, ReadLinesDropsOnlyOneCarriageReturnBeforeALineFeed) {
   Put("ended", "x\r\ny\r\n");
   ASSERT_TRUE(fileio::ReadLines("ended", lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"x", "y"}));
+  std::string head;
+  ASSERT_TRUE(fileio::ReadBytes("mixed", head, 4));
+  EXPECT_EQ(head, "a\r\nb");
   Put("empty", "");
   ASSERT_TRUE(fileio::ReadLines("empty", lines));
   EXPECT_TRUE(lines.empty());
