@@ -1,0 +1,15 @@
+// The report of a domain error met while a user function is evaluated.
+#pragma once
+
+#include <string>
+
+// Plays the falling tones and shows
+//   "Error!!!;" + reason + ";while calculating the " + [ordinal + " "] +
+//   "user function value."
+// with the one option "Approximation interruption!" (the ordinal of
+// CurrentFunction is shown when FunctionCount is not 1), then sets EvalError.
+// The exit handler in place is the same after the report as before it.
+void ReportDomainError(const std::string& reason);
+
+// The text of the report's box for a reason (without showing it).
+std::string DomainErrorText(const std::string& reason);

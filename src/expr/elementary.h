@@ -1,0 +1,27 @@
+// The elementary functions of the expression language that need more than one
+// library call. Arguments and results are extended. An argument outside the
+// domain is reported through ReportDomainError and the result is then 0 (no
+// caller uses it).
+#pragma once
+
+#include "platform/float.h"
+
+// pi as the 64-bit constant of the original run time: sign and exponent word
+// 4000h, mantissa C90FDAA22168C232h (3.1415926535897932379).
+inline constexpr Extended kPi = 0xC.90FDAA22168C232p-2L;
+
+// a to the power b (P, written ^). An exponent that is an integer of
+// magnitude at most 65535 and below 13 is applied by repeated products; other
+// exponents by Exp(b Ln a). A negative base takes any integer exponent n as
+// (-1)^n |a|^n. 0^0 = 1.
+Extended PowerOp(Extended a, Extended b);
+// 1 when x > 0, else 0.
+Extended Heaviside(Extended x);
+Extended TangentOp(Extended x);
+Extended CotangentOp(Extended x);
+Extended ArcTangentOp(Extended x);
+Extended SinhOp(Extended x);
+Extended CoshOp(Extended x);
+Extended TanhOp(Extended x);
+// +1 when x >= 0 (also -0), else -1.
+Extended SignOp(Extended x);

@@ -1,0 +1,90 @@
+// Shared set-up of the expression tests: a clean evaluation state, a one-call
+// evaluation of a hand-built function, and a capture of the domain-error box.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <string>
+
+#include "expr/eval_state.h"
+#include "expr/evaluator.h"
+#include "expr/instruction.h"
+#include "expr/op_codes.h"
+#include "instruction_builder.h"
+#include "platform/exit_handler.h"
+#include "platform/headless/headless.h"
+#include "platform/run_time_error.h"
+
+namespace expr_test {
+
+// Resets everything the evaluators share, as start-up leaves it.
+inline void ResetEvalState() {
+  InitEvalUnit();
+  AllocResultSlots();
+  DiscardCompiledFunctions();
+  MaxInstructionCount = 0;
+  FillUserFuncTable();
+  XVector.fill(0.0L);
+  AVector.fill(0.0L);
+  EvalError = false;
+  CurrentFunction = 1;
+  FunctionCount = 1;
+  ExitCode = 0;
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+class ExprTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetEvalState(); }
+  void TearDown() override { std::feclearexcept(FE_ALL_EXCEPT); }
+
+  // Compiles the tree by hand as function k and evaluates it through the table.
+  static Extended Eval(const Node& root, int k = 1) {
+    InstallFunction(k, Build(root));
+    CurrentFunction = k;
+    return UserFuncTable[static_cast<size_t>(k)](XVector, AVector);
+  }
+};
+
+// A fixture whose evaluations may show the domain-error box: every box is
+// answered with Enter, and the screen is kept while the box is up.
+class ReportTest : public ExprTest {
+ protected:
+  void SetUp() override {
+    ExprTest::SetUp();
+    session_ = std::make_unique<headless::Session>();
+  }
+  void TearDown() override {
+    session_.reset();
+    ExprTest::TearDown();
+  }
+
+  // Scripts the answer to one box and remembers the screen it answered.
+  void AnswerOneBox() {
+    session_->KeyWhen(
+        [this] {
+          if (!session_->ScreenContains("Approximation interruption!")) return false;
+          box_screen_ = session_->ScreenText();
+          return true;
+        },
+        '\r');
+  }
+
+  // Evaluates with one box answered; true when a box was shown.
+  bool EvalReported(const Node& root, int k = 1) {
+    box_screen_.clear();
+    session_->ClearTones();
+    AnswerOneBox();
+    Eval(root, k);
+    return !box_screen_.empty();
+  }
+
+  // Whether the box showed this line (the box frames it, so look for the text).
+  bool BoxShows(const std::string& text) const { return box_screen_.find(text) != std::string::npos; }
+
+  std::unique_ptr<headless::Session> session_;
+  std::string box_screen_;
+};
+
+}  // namespace expr_test
