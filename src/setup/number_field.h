@@ -1,0 +1,33 @@
+// The number editors of the data-entry dialogs and the displays that write a
+// number only when it fits on the rest of the screen line. They work at the
+// text cursor inside the current output window.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/float.h"
+
+// Outcome of ReadFloatField.
+enum FieldStatus : int {
+  kFieldAccepted = 0,  // a value was accepted
+  kFieldNoRoom = 1,    // the field could not be completed on this line
+  kFieldRepeat = 2,    // the user asked to repeat the stage
+};
+
+// Reads one typed line as a 16-bit integer; asks again after a wrong entry
+// ("Quit ?" there leads to the quit question). The cursor ends behind the
+// typed text on its line.
+void ReadIntegerField(int16_t& x);
+
+// Reads one Float typed key by key at the cursor (up to Enter, the window's
+// right edge or 30 characters). x changes only when a value is accepted.
+void ReadFloatField(Float& x, int& status);
+
+// Write the decimal text of n, or the compact text of x (see CompactText),
+// at the cursor when the cursor column c satisfies c < w - len - 1 (w the
+// window width, len the text's length); shown tells whether it was written.
+void ShowIntegerIfRoom(int32_t n, bool& shown);
+void ShowFloatIfRoom(Float x, bool& shown);
+
+// Width of the current output window in columns.
+int WindowWidth();
