@@ -1,0 +1,290 @@
+// InvertLU: the inverse of a square matrix by LU decomposition with partial
+// pivoting, then the inverses of L and U and their product, then the row
+// permutation undone. Every element written is rounded to Float, every inner
+// sum is Extended.
+
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "matrix/block_memory.h"
+#include "matrix/float_fast.h"
+#include "matrix/kernels.h"
+#include "matrix/progress.h"
+#include "platform/float_traits.h"
+
+namespace {
+
+using float_fast::Load;
+using float_fast::RoundToFloat;
+
+// The row permutation, from block memory (error 203 before anything is written).
+class Permutation {
+ public:
+  explicit Permutation(int n)
+      : bytes_(static_cast<size_t>(n) * sizeof(int32_t)),
+        p_(static_cast<int32_t*>(block_memory::Take(bytes_))) {
+    for (int i = 1; i <= n; ++i) p_[i - 1] = i;
+  }
+  ~Permutation() { block_memory::Release(p_, bytes_); }
+  Permutation(const Permutation&) = delete;
+  Permutation& operator=(const Permutation&) = delete;
+  int32_t& operator[](int i) { return p_[i - 1]; }
+
+ private:
+  size_t bytes_;
+  int32_t* p_;
+};
+
+constexpr size_t kMaxWorkDoubles = size_t{1} << 25;  // 256 MiB for both copies
+
+// Every element read and written through Get and ElemPtr.
+void InvertGeneral(FloatMatrix& A, FloatMatrix& B, int n, int& err) {
+  Permutation P(n);
+  const int T = 9 * (n / 10);
+  for (int k = 1; k <= n - 1; ++k) {
+    if (k <= T) ProgressTick();
+    int p = k;
+    Extended big = std::fabs(Extended(A.Get(k, k)));
+    for (int i = k + 1; i <= n; ++i) {
+      const Extended a = std::fabs(Extended(A.Get(i, k)));
+      if (a > big) {
+        big = a;
+        p = i;
+      }
+    }
+    if (big == 0.0L) {
+      err = 2;
+      return;
+    }
+    if (p != k) {
+      std::swap(P[k], P[p]);
+      for (int j = 1; j <= n; ++j) {
+        const Float t = A.Get(k, j);
+        *A.ElemPtr(k, j) = A.Get(p, j);
+        *A.ElemPtr(p, j) = t;
+      }
+    }
+    for (int i = k + 1; i <= n; ++i) {
+      const Extended f = A.Get(i, k) / A.Get(k, k);
+      *A.ElemPtr(i, k) = f;
+      for (int j = k + 1; j <= n; ++j) *A.ElemPtr(i, j) = A.Get(i, j) - f * A.Get(k, j);
+    }
+  }
+  if (A.Get(n, n) == 0) {
+    err = 2;
+    return;
+  }
+  err = 0;
+  // The inverse of L (unit lower triangle) into the strict lower triangle of B.
+  for (int i = 1; i <= n - 1; ++i) {
+    if (i < T) ProgressTick();
+    *B.ElemPtr(i + 1, i) = -A.Get(i + 1, i);
+    for (int j = i + 2; j <= n; ++j) {
+      Extended s = 0.0L;
+      for (int l = i + 1; l <= j - 1; ++l) s += A.Get(j, l) * B.Get(l, i);
+      *B.ElemPtr(j, i) = -A.Get(j, i) - s;
+    }
+  }
+  // The inverse of U into the upper triangle of B.
+  for (int i = 1; i <= n; ++i) {
+    if (i > n / 10) ProgressTick();
+    *B.ElemPtr(i, i) = 1.0L / A.Get(i, i);
+    for (int j = i - 1; j >= 1; --j) {
+      Extended s = 0.0L;
+      for (int l = j + 1; l <= i; ++l) s += A.Get(j, l) * B.Get(l, i);
+      *B.ElemPtr(j, i) = -s / A.Get(j, j);
+    }
+  }
+  // U^-1 L^-1 into A.
+  for (int i = 1; i <= n; ++i) {
+    ProgressTick();
+    for (int j = 1; j <= n; ++j) {
+      Extended s = 0.0L;
+      if (i > j) {
+        for (int l = i; l <= n; ++l) s += B.Get(i, l) * B.Get(l, j);
+        *A.ElemPtr(i, j) = s;
+      } else {
+        for (int l = j + 1; l <= n; ++l) s += B.Get(i, l) * B.Get(l, j);
+        *A.ElemPtr(i, j) = B.Get(i, j) + s;
+      }
+    }
+  }
+  // Undo the row permutation: column i of A is column P[i] of the inverse.
+  for (int i = 1; i <= n; ++i) {
+    const int c = P[i];
+    for (int r = 1; r <= n; ++r) *B.ElemPtr(r, c) = A.Get(r, i);
+  }
+}
+
+// The same steps on double working copies of plain stored matrices.
+class FastInverse {
+ public:
+  FastInverse(FloatMatrix& A, FloatMatrix& B, int n) : A_(A), B_(B), n_(n) {}
+
+  bool Reserve() {
+    const size_t nn = static_cast<size_t>(n_) * n_;
+    if (2 * nn > kMaxWorkDoubles) return false;
+    try {
+      a_.resize(nn);
+      b_.resize(nn);
+      acc_.resize(static_cast<size_t>(n_));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+
+  void Run(int& err) {
+    const int n = n_;
+    Permutation P(n);
+    for (int i = 1; i <= n; ++i) {
+      const Float* row = A_.RowPtr(i);
+      for (int j = 1; j <= n; ++j) a(i, j) = Load(row[j - 1]);
+    }
+    const int T = 9 * (n / 10);
+    for (int k = 1; k <= n - 1; ++k) {
+      if (k <= T) ProgressTick();
+      int p = k;
+      double big = std::fabs(a(k, k));
+      for (int i = k + 1; i <= n; ++i) {
+        const double v = std::fabs(a(i, k));
+        if (v > big) {
+          big = v;
+          p = i;
+        }
+      }
+      if (big == 0.0) {
+        StoreA();
+        err = 2;
+        return;
+      }
+      if (p != k) {
+        std::swap(P[k], P[p]);
+        for (int j = 1; j <= n; ++j) std::swap(a(k, j), a(p, j));
+      }
+      const double* rk = &a(k, 1);
+      const Extended pivot = rk[k - 1];
+      for (int i = k + 1; i <= n; ++i) {
+        double* ri = &a(i, 1);
+        const Extended f = ri[k - 1] / pivot;
+        ri[k - 1] = RoundToFloat(f);
+        for (int j = k; j < n; ++j) ri[j] = RoundToFloat(ri[j] - f * static_cast<Extended>(rk[j]));
+      }
+    }
+    if (a(n, n) == 0.0) {
+      StoreA();
+      err = 2;
+      return;
+    }
+    err = 0;
+    // The inverse of L, column by column; col holds column i of B as stored.
+    std::vector<double>& col = col_;
+    col.assign(static_cast<size_t>(n) + 1, 0.0);
+    for (int i = 1; i <= n - 1; ++i) {
+      if (i < T) ProgressTick();
+      col[i + 1] = RoundToFloat(-static_cast<Extended>(a(i + 1, i)));
+      b(i + 1, i) = col[i + 1];
+      for (int j = i + 2; j <= n; ++j) {
+        const double* rj = &a(j, 1);
+        Extended s = 0.0L;
+        for (int l = i + 1; l <= j - 1; ++l) s += static_cast<Extended>(rj[l - 1]) * col[l];
+        col[j] = RoundToFloat(-static_cast<Extended>(rj[i - 1]) - s);
+        b(j, i) = col[j];
+      }
+    }
+    // The inverse of U, column by column from the diagonal up.
+    for (int i = 1; i <= n; ++i) {
+      if (i > n / 10) ProgressTick();
+      col[i] = RoundToFloat(1.0L / static_cast<Extended>(a(i, i)));
+      b(i, i) = col[i];
+      for (int j = i - 1; j >= 1; --j) {
+        const double* rj = &a(j, 1);
+        Extended s = 0.0L;
+        for (int l = j + 1; l <= i; ++l) s += static_cast<Extended>(rj[l - 1]) * col[l];
+        col[j] = RoundToFloat(-s / static_cast<Extended>(rj[j - 1]));
+        b(j, i) = col[j];
+      }
+    }
+    // U^-1 L^-1 into A, row by row: element (i, j) sums l from i (j < i) or
+    // from j + 1 (j >= i) to n, each sum in the order of l.
+    Extended* acc = acc_.data();
+    for (int i = 1; i <= n; ++i) {
+      ProgressTick();
+      for (int j = 0; j < n; ++j) acc[j] = 0.0L;
+      const double* bi = &b(i, 1);
+      for (int l = i; l <= n; ++l) {
+        const Extended bil = bi[l - 1];
+        const double* bl = &b(l, 1);
+        const int m = l - 1;  // columns j = 1..l-1
+        int j = 0;
+        for (; j + 4 <= m; j += 4) {
+          acc[j] += bil * static_cast<Extended>(bl[j]);
+          acc[j + 1] += bil * static_cast<Extended>(bl[j + 1]);
+          acc[j + 2] += bil * static_cast<Extended>(bl[j + 2]);
+          acc[j + 3] += bil * static_cast<Extended>(bl[j + 3]);
+        }
+        for (; j < m; ++j) acc[j] += bil * static_cast<Extended>(bl[j]);
+      }
+      double* ai = &a(i, 1);
+      for (int j = 1; j < i; ++j) ai[j - 1] = RoundToFloat(acc[j - 1]);
+      for (int j = i; j <= n; ++j) ai[j - 1] = RoundToFloat(static_cast<Extended>(bi[j - 1]) + acc[j - 1]);
+    }
+    StoreA();
+    for (int r = 1; r <= n; ++r) {
+      Float* out = B_.RowPtr(r);
+      const double* ar = &a(r, 1);
+      for (int i = 1; i <= n; ++i) out[P[i] - 1] = ar[i - 1];
+    }
+  }
+
+ private:
+  double& a(int i, int j) { return a_[static_cast<size_t>(i - 1) * n_ + (j - 1)]; }
+  double& b(int i, int j) { return b_[static_cast<size_t>(i - 1) * n_ + (j - 1)]; }
+
+  void StoreA() {
+    for (int i = 1; i <= n_; ++i) {
+      Float* row = A_.RowPtr(i);
+      for (int j = 1; j <= n_; ++j) row[j - 1] = a(i, j);
+    }
+  }
+
+  FloatMatrix& A_;
+  FloatMatrix& B_;
+  int n_;
+  std::vector<double> a_, b_, col_;
+  std::vector<Extended> acc_;
+};
+
+}  // namespace
+
+void InvertLU(FloatMatrix& A, FloatMatrix& B, int n, int& err) {
+  if (n < 1 || n > MaxCoords) {
+    err = 1;
+    return;
+  }
+  assert(&A != &B);
+  if (n == 1) {
+    // A zero element is singular, as for larger matrices (B stays as it was).
+    const Extended a = A.Get(1, 1);
+    if (a == 0.0L) {
+      err = 2;
+      return;
+    }
+    *B.ElemPtr(1, 1) = 1.0L / a;
+    return;
+  }
+  if (typeid(A) == typeid(FloatMatrix) && typeid(B) == typeid(FloatMatrix)) {
+    assert(A.Rows() >= n && A.Cols() >= n && B.Rows() >= n && B.Cols() >= n);
+    FastInverse fast(A, B, n);
+    if (fast.Reserve()) {
+      fast.Run(err);
+      return;
+    }
+  }
+  InvertGeneral(A, B, n, err);
+}

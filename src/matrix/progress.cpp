@@ -1,0 +1,21 @@
+#include "matrix/progress.h"
+
+#include "platform/crt.h"
+
+int ProgressDigit = 0;
+bool StopRequest = false;
+
+void ProgressTick() {
+  if (crt::KeyPressed()) {
+    const crt::Key key = crt::ReadKey();  // an extended key arrives whole, code 0
+    if (key.code < 33) StopRequest = true;
+  }
+  // Put the cursor back where it was, also when the digit filled the last
+  // column of the window.
+  const int x = crt::WhereX();
+  const int y = crt::WhereY();
+  const char digit = static_cast<char>('0' + ProgressDigit);
+  crt::Write(std::string_view(&digit, 1));
+  crt::GotoXY(x, y);
+  ProgressDigit = ProgressDigit == 9 ? 0 : ProgressDigit + 1;
+}
