@@ -8,8 +8,13 @@
 #include "platform/run_time_error.h"
 
 void DefaultRunTimeReport(int code) {
-  if (crt::WhereX() != 1) crt::WriteLn();
-  crt::WriteLn("Runtime error " + std::to_string(code));
+  // On the bottom line of the whole screen: the fault may have left any window
+  // (a single line, a box) in place, where the text could scroll out of sight.
+  crt::Window(1, 1, crt::kScreenCols, crt::kScreenRows);
+  crt::NormVideo();
+  crt::GotoXY(1, crt::kScreenRows);
+  crt::ClrEol();
+  crt::Write("Runtime error " + std::to_string(code));
   while (crt::ReadKey().code != '\r') {
   }
 }

@@ -22,11 +22,15 @@ TEST(RunProgram, WithoutHandlerWritesTheCodeAndWaitsForEnter) {
   headless::Session session;
   session.Text("ab").Enter();
   const int status = RunProgram([] {
+    crt::Window(1, 1, 80, 1);  // a one-line window would scroll the text away
+    crt::SetTextAttr(0x30);
     crt::Write("busy");
     throw RunTimeError(205);
   });
   EXPECT_EQ(status, 205);
-  EXPECT_EQ(session.Row(2).substr(0, 18), "Runtime error 205 ");
+  EXPECT_EQ(session.Row(25).substr(0, 18), "Runtime error 205 ");
+  EXPECT_EQ(session.CellAt(1, 25).attr, 0x07);
+  EXPECT_EQ(session.Row(1).substr(0, 5), "busy ");
   EXPECT_TRUE(session.ScriptDone());  // the keys before Enter were waited through
 }
 
