@@ -1,0 +1,202 @@
+// The least-squares step: the general form, and the dispatch to the compact
+// form of least_squares_compact.cpp.
+#include "engine/least_squares_step.h"
+
+#include <vector>
+
+#include "engine/least_squares_internal.h"
+#include "matrix/kernels.h"
+#include "matrix/progress.h"
+
+using namespace lsq_detail;
+
+namespace {
+
+// The non-zero columns of each row of B: lo[e]..hi[e] (lo > hi for a row of
+// zeros). Outside that span a row adds only exact zeros to a sum that starts
+// at 0, so a product over the span equals the full product bit for bit.
+struct RowSpans {
+  std::vector<int> lo, hi;
+};
+
+RowSpans FindRowSpans(FloatMatrix& B, int rows, int cols) {
+  const Reader b(B);
+  RowSpans s;
+  s.lo.assign(static_cast<size_t>(rows) + 1, cols + 1);
+  s.hi.assign(static_cast<size_t>(rows) + 1, 0);
+  std::vector<double> row(static_cast<size_t>(cols) + 1);
+  for (int e = 1; e <= rows; ++e) {
+    b.Row(e, 1, cols, &row[1]);
+    int j = 1;
+    while (j <= cols && row[j] == 0.0) ++j;
+    if (j > cols) continue;
+    s.lo[e] = j;
+    int k = cols;
+    while (row[k] == 0.0) --k;
+    s.hi[e] = k;
+  }
+  return s;
+}
+
+// T := B S B^T as the triple product with the left pair first: row i of B S
+// is formed and rounded, then multiplied by B^T; one progress tick per row.
+void EquationCovariance(FloatMatrix& B, FloatMatrix& S, FloatMatrix& T, int eq_count,
+                        int n_used) {
+  const Reader b(B);
+  const Reader s(S);
+  const Writer t(T);
+  const RowSpans span = FindRowSpans(B, eq_count, n_used);
+  std::vector<Extended> acc(static_cast<size_t>(n_used) + 1);
+  std::vector<double> buf(static_cast<size_t>(n_used) + 1);
+  std::vector<double> srow(static_cast<size_t>(n_used) + 1);
+  for (int i = 1; i <= eq_count; ++i) {
+    ProgressTick();
+    for (int k = 1; k <= n_used; ++k) acc[k] = 0.0L;
+    for (int j = span.lo[i]; j <= span.hi[i]; ++j) {
+      const Extended bij = b(i, j);
+      if (bij == 0.0L) continue;
+      s.Row(j, 1, n_used, &srow[1]);
+      for (int k = 1; k <= n_used; ++k) acc[k] += bij * srow[k];
+    }
+    for (int k = 1; k <= n_used; ++k) buf[k] = float_fast::RoundToFloat(acc[k]);
+    for (int l = 1; l <= eq_count; ++l) {
+      Extended sum = 0.0L;
+      for (int k = span.lo[l]; k <= span.hi[l]; ++k) sum += Extended(b(l, k)) * buf[k];
+      t(i, l, sum);
+    }
+  }
+}
+
+// T := A^T W A as the triple product with the left pair first (row i of
+// A^T W formed and rounded, then multiplied by A); one progress tick per row.
+// Terms with an exact zero factor are skipped: they add exact zeros.
+void GeneralNormalMatrix(FloatMatrix& A, FloatMatrix& W, FloatMatrix& T, int eq_count,
+                         int r_used) {
+  const Reader a(A);
+  const Reader w(W);
+  const Writer t(T);
+  std::vector<Extended> acc(static_cast<size_t>(eq_count) + 1);
+  std::vector<double> buf(static_cast<size_t>(eq_count) + 1);
+  std::vector<double> wrow(static_cast<size_t>(eq_count) + 1);
+  std::vector<Extended> acc2(static_cast<size_t>(r_used) + 1);
+  std::vector<double> arow(static_cast<size_t>(r_used) + 1);
+  for (int i = 1; i <= r_used; ++i) {
+    ProgressTick();
+    for (int k = 1; k <= eq_count; ++k) acc[k] = 0.0L;
+    for (int j = 1; j <= eq_count; ++j) {
+      const Extended aji = a(j, i);
+      if (aji == 0.0L) continue;
+      w.Row(j, 1, eq_count, &wrow[1]);
+      for (int k = 1; k <= eq_count; ++k) acc[k] += aji * wrow[k];
+    }
+    for (int k = 1; k <= eq_count; ++k) buf[k] = float_fast::RoundToFloat(acc[k]);
+    for (int l = 1; l <= r_used; ++l) acc2[l] = 0.0L;
+    for (int k = 1; k <= eq_count; ++k) {
+      if (buf[k] == 0.0) continue;
+      a.Row(k, 1, r_used, &arow[1]);
+      const Extended bk = buf[k];
+      for (int l = 1; l <= r_used; ++l) acc2[l] += arow[l] * bk;
+    }
+    for (int l = 1; l <= r_used; ++l) t(i, l, acc2[l]);
+  }
+}
+
+// Out := the inverse of T (T is destroyed); false after the report when T is
+// singular.
+bool Invert(FloatMatrix& T, FloatMatrix& out, int n) {
+  int err = 0;
+  InvertLU(T, out, n, err);
+  if (err == 2) {
+    ReportUnsuitableProblem();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void FormMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count,
+                    int n_used, bool compact) {
+  if (compact) {
+    CompactMisclosure(B, v, w, eq_count, n_used / eq_count);
+    return;
+  }
+  FloatVector t = MakeFloatVector(eq_count);
+  int err = 0;
+  MatVec(B, v, t, eq_count, n_used, err);
+  for (int e = 1; e <= eq_count; ++e) StoreV(w, e, t[static_cast<size_t>(e)] - w[static_cast<size_t>(e)]);
+}
+
+bool FormEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count,
+                         int n_used, bool compact) {
+  if (compact) {
+    CompactEquationWeights(B, S, W, eq_count, n_used / eq_count);
+    return true;
+  }
+  FloatMatrix T(eq_count, eq_count);
+  EquationCovariance(B, S, T, eq_count, n_used);
+  return Invert(T, W, eq_count);
+}
+
+bool FormInverseNormal(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, int eq_count,
+                       int r_used, bool compact) {
+  FloatMatrix T(r_used, r_used);
+  if (compact) {
+    CompactNormalMatrix(A, W, T, eq_count, r_used);
+  } else {
+    GeneralNormalMatrix(A, W, T, eq_count, r_used);
+  }
+  return Invert(T, N, r_used);
+}
+
+void SolveParameterStep(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, const FloatVector& w,
+                        FloatVector& da, int eq_count, int r_used, bool compact) {
+  if (compact) {
+    CompactParameterStep(A, W, N, w, da, eq_count, r_used);
+    return;
+  }
+  FloatVector q = MakeFloatVector(eq_count);
+  FloatVector u = MakeFloatVector(r_used);
+  int err = 0;
+  MatVec(W, w, q, eq_count, eq_count, err);
+  MatTVec(A, q, u, r_used, eq_count, err);
+  MatVec(N, u, da, r_used, r_used, err);
+}
+
+void SolveCoordinateCorrections(FloatMatrix& A, FloatMatrix& B, FloatMatrix& S, FloatMatrix& W,
+                                const FloatVector& w, const FloatVector& da, FloatVector& v,
+                                int eq_count, int n_used, int r_used, bool compact) {
+  if (compact) {
+    CompactCoordinateCorrections(A, B, S, W, w, da, v, eq_count, n_used / eq_count, r_used);
+    return;
+  }
+  // With common points EqCount may exceed nUsed: r and q hold EqCount values.
+  FloatVector ad = MakeFloatVector(eq_count);
+  FloatVector r = MakeFloatVector(eq_count);
+  FloatVector q = MakeFloatVector(eq_count);
+  FloatVector u = MakeFloatVector(n_used);
+  int err = 0;
+  MatVec(A, da, ad, eq_count, r_used, err);
+  VecSub(w, ad, r, eq_count, err);
+  MatVec(W, r, q, eq_count, eq_count, err);
+  MatTVec(B, q, u, n_used, eq_count, err);
+  MatVec(S, u, v, n_used, n_used, err);
+}
+
+void ChiSquare(FloatMatrix& W, FloatMatrix& B, const FloatVector& v, Float& chi2, int eq_count,
+               int n_used, bool compact) {
+  if (compact) {
+    CompactChiSquare(W, B, v, chi2, eq_count, n_used / eq_count);
+    return;
+  }
+  FloatVector t = MakeFloatVector(eq_count);
+  FloatVector q = MakeFloatVector(eq_count);
+  int err = 0;
+  MatVec(B, v, t, eq_count, n_used, err);
+  MatVec(W, t, q, eq_count, eq_count, err);
+  chi2 = Float(0.0L);
+  for (int e = 1; e <= eq_count; ++e) {
+    const size_t i = static_cast<size_t>(e);
+    chi2 = Float(chi2 + t[i] * q[i]);
+  }
+}
