@@ -309,6 +309,7 @@ void Terminal::Present() {
   const int px = pointer_shown_ ? std::clamp(mouse_.x / 8, 0, crt::kScreenCols - 1) : -1;
   const int py = pointer_shown_ ? std::clamp(mouse_.y / 8, 0, crt::kScreenRows - 1) : -1;
   if (shown_valid_ && s.version == shown_version_ && px == shown_pointer_x_ && py == shown_pointer_y_) return;
+  last_present_ms_ = SteadyMs();
   for (int y = 0; y < crt::kScreenRows; ++y) {
     for (int x = 0; x < crt::kScreenCols; ++x) {
       crt::Cell c = s.cells[y][x];
@@ -395,6 +396,9 @@ void Terminal::Poll(bool force) {
   const uint64_t now = SteadyMs();
   if (!force && now == last_poll_ms_) return;  // at most once per millisecond
   last_poll_ms_ = now;
+  // A long computation polls the keyboard but never idles: show its progress
+  // a few times a second.
+  if (state.version != shown_version_ && now - last_present_ms_ >= 50) Present();
   ReadInput();
   CheckSignals();
 }

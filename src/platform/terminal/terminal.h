@@ -54,6 +54,7 @@ class Terminal : public crt::Backend {
   crt::MouseState mouse_;
   bool pointer_shown_ = false;
   uint64_t last_poll_ms_ = 0;
+  uint64_t last_present_ms_ = 0;
   uint64_t last_bell_ms_ = 0;
   bool bell_rung_ = false;
   // What the terminal shows now.

@@ -1,0 +1,69 @@
+#!/bin/sh
+# Starts the program in a detached tmux pane of 100 x 30 (larger than the
+# screen), waits for the stage bar on line 1, answers the quit question first
+# with "No" (the program goes on) and then with "Yes" (it ends with status 0).
+# Usage: quit_in_tmux.sh TMUX PROGRAM
+set -u
+TMUX_BIN=$1
+PROGRAM=$2
+SOCKET="karvo-test-$$"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/karvo-tmux.XXXXXX") || exit 1
+T() { "$TMUX_BIN" -L "$SOCKET" -f /dev/null "$@"; }
+cleanup() { T kill-server >/dev/null 2>&1; rm -rf "$WORK"; }
+trap cleanup EXIT
+: "${TERM:=xterm-256color}"
+export TERM
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen:"
+  T capture-pane -p -t karvo 2>/dev/null
+  exit 1
+}
+
+# Waits up to $2 tenths of a second until the pane shows text $1.
+wait_for() {
+  i=0
+  while [ "$i" -lt "$2" ]; do
+    T capture-pane -p -t karvo 2>/dev/null | grep -q -- "$1" && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+
+line1() { T capture-pane -p -t karvo -S 0 -E 0 2>/dev/null; }
+
+T new-session -d -s karvo -x 100 -y 30 \
+  "cd '$WORK' && '$PROGRAM'; echo \$? > '$WORK/status'; sleep 5" || fail "tmux did not start"
+
+i=0
+until line1 | grep -q "Base"; do
+  [ "$i" -ge 100 ] && fail "no stage bar on line 1"
+  sleep 0.1
+  i=$((i + 1))
+done
+line1 | grep -q "Quit" || fail "line 1 is not the stage bar"
+
+T send-keys -t karvo q
+wait_for "realy want to quit" 50 || fail "no quit question after q"
+T send-keys -t karvo Down Enter  # option 2, "No"
+sleep 0.5
+[ -e "$WORK/status" ] && fail "the program ended on No"
+T capture-pane -p -t karvo | grep -q "realy want to quit" && fail "the quit box stayed after No"
+line1 | grep -q "Base" || fail "the stage bar is gone after No"
+
+T send-keys -t karvo q
+wait_for "realy want to quit" 50 || fail "no quit question after the second q"
+T send-keys -t karvo Enter  # option 1, "Yes"
+i=0
+until [ -s "$WORK/status" ]; do
+  [ "$i" -ge 50 ] && fail "the program did not end within 5 s of Yes"
+  sleep 0.1
+  i=$((i + 1))
+done
+status=$(cat "$WORK/status")
+[ "$status" = 0 ] || fail "exit status $status, expected 0"
+[ -d "$WORK/LAST" ] || fail "no LAST folder in the working directory"
+echo "PASS"
+exit 0
