@@ -1,0 +1,45 @@
+#include "setup/data_saving.h"
+
+#include "console/console.h"
+#include "console/message_box.h"
+#include "console/user_dir.h"
+#include "platform/file_io.h"
+#include "setup/source_menu.h"
+
+namespace {
+
+// A message line holds at most 76 characters: a long path keeps its end.
+std::string MessageLine(const std::string& s) { return s.size() <= 76 ? s : "..." + s.substr(s.size() - 73); }
+
+}  // namespace
+
+bool CameFromElsewhere(const DataSource& source, const std::string& target) {
+  if (source.keyboard) return true;
+  return !fileio::SamePlace(source.file_name, target);
+}
+
+bool WriteDataFile(const std::string& path, const std::string& content) {
+  std::string error;
+  if (fileio::WriteAtomic(path, content, &error)) return true;
+  MessageBox("Error!!!;The file could not be written:;" + MessageLine(path) + ";The data are kept in memory.",
+             "Continue", 2);
+  return false;
+}
+
+void CopyToLastFolder(const DataSource& source, const std::string& name, const std::string& content) {
+  const std::string path = LastFolderFile(name);
+  if (!CameFromElsewhere(source, path)) return;
+  if (fileio::Probe("LAST") == fileio::Kind::kMissing) fileio::MakeDirectory("LAST");
+  WriteDataFile(path, content);
+}
+
+void SaveToUserDirectory(const DataSource& source, const std::string& question, std::string& user_dir,
+                         const std::string& name, const std::string& content) {
+  if (!user_dir.empty() && !CameFromElsewhere(source, UserDirFile(user_dir, name))) return;
+  if (MessageBox(question, "No;Yes", 1) != '2') return;
+  if (user_dir.empty()) {
+    NewLine();
+    EnterUserDirectory(user_dir);
+  }
+  WriteDataFile(UserDirFile(user_dir, name), content);
+}
