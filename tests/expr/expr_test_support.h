@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "expr/eval_state.h"
@@ -17,6 +19,22 @@
 #include "platform/run_time_error.h"
 
 namespace expr_test {
+
+// EXPECT_NEAR compares in double; these compare extended values as they are.
+inline std::string ExtText(Extended v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.21Lg", v);
+  return buf;
+}
+inline ::testing::AssertionResult ExtNear(const char* v_text, const char* e_text, const char*, Extended v,
+                                          Extended e, Extended tolerance) {
+  if (v == e || std::fabs(v - e) <= tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << v_text << " = " << ExtText(v) << ", " << e_text << " = " << ExtText(e)
+                                       << ", difference beyond " << ExtText(tolerance);
+}
+#define EXPECT_EXT_NEAR(v, e, tol) EXPECT_PRED_FORMAT3(::expr_test::ExtNear, v, e, tol)
+// Relative to |e|.
+#define EXPECT_EXT_REL(v, e, rel) EXPECT_EXT_NEAR(v, e, std::fabs(static_cast<Extended>(e)) * (rel))
 
 // Resets everything the evaluators share, as start-up leaves it.
 inline void ResetEvalState() {
