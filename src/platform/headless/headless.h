@@ -26,6 +26,23 @@ class ScriptExhausted : public std::runtime_error {
   explicit ScriptExhausted(const std::string& screen_dump);
 };
 
+// How the script is consumed (one queue, strictly in order):
+// - KeyPressed is true only while the head step is a key (a KeyWhen key once
+//   its condition holds); ReadKey/FlushKeys take it. Keys never overtake a
+//   mouse or wait step in front of them.
+// - A mouse step (a move, or a new button state) is applied by ReadMouse when
+//   it is at the head, one step per call. Idle applies one only when the
+//   program has not called ReadMouse since the previous Idle, so a loop that
+//   waits for keys alone still gets past mouse steps, and a loop that reads
+//   the mouse sees every state in turn.
+// - Virtual time: Idle advances it by 10 ms, Delay(ms) by ms; a Wait step
+//   passes as that time goes by. Nothing ever sleeps.
+// - Idle on an empty script, or after 100000 idles in which no step was
+//   consumed (a KeyWhen that never gets ready, a loop ignoring the head step),
+//   throws ScriptExhausted. Delay never throws.
+// - A tone is logged when it ends (NoSound, or the next Sound) with the
+//   virtual time it sounded. BEL is not logged.
+//
 // Installs itself as the crt back end for its lifetime (the previous back end
 // comes back on destruction). A fresh session has a blank 80 x 25 screen in
 // attribute 0x07, the window on the whole screen, the cursor at (1, 1),
