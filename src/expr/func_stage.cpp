@@ -67,19 +67,25 @@ int WindowWidth() {
 int RowsOfTypedLine(size_t length) { return static_cast<int>(length / static_cast<size_t>(WindowWidth())) + 1; }
 
 // Lines typed until an empty one, joined without separators (a formula may go
-// on in the next line). Keeps at most one character more than a file text, so
-// an overlong entry is refused as too long, never cut to an accepted text.
-std::string ReadKeyboardText(const std::string& q, int& rows) {
+// on in the next line). A text too long for the checks is not kept: `overlong`
+// tells the caller to refuse it at once.
+std::string ReadKeyboardText(const std::string& q, int& rows, bool& overlong) {
   const std::string prompt = " Enter the " + q + "function expression: (press double <Enter> at the end)";
   FlashWrite(prompt);
   NewLine();
   rows = RowsOfTypedLine(prompt.size());
+  overlong = false;
   std::string text;
   for (;;) {
     std::string line = ReadTypedLine(kMaxTypedLine);
     rows += RowsOfTypedLine(line.size());
     if (line.empty()) break;
-    if (text.size() <= kMaxFileTextLength) text += line.substr(0, kMaxFileTextLength + 1 - text.size());
+    if (overlong) continue;
+    text += line;
+    if (text.size() >= kMaxReferenceCheckLength) {
+      overlong = true;
+      text.clear();
+    }
   }
   return text;
 }
@@ -145,7 +151,14 @@ bool EnterFunctions(int d, int nf, int r, std::array<IndexSet, kMaxFunctions + 1
       }
       function_params[i].Clear();
       int rows = 0;
-      if (keyboard) raw = ReadKeyboardText(q, rows);
+      if (keyboard) {
+        bool overlong = false;
+        raw = ReadKeyboardText(q, rows, overlong);
+        if (overlong) {
+          failed = true;
+          title = ExpressionTooLongMessage(FunctionTextSource{true, "", q});
+        }
+      }
 
       FunctionCompilation compiled;
       if (!failed) {

@@ -91,6 +91,16 @@ TEST_F(FuncStageTest, SaveAndCopyRulesBySource) {
   }
 }
 
+TEST_F(FuncStageTest, AnOverlongTypedTextIsRefusedAsTooLong) {
+  Menu("Enter the function from:", 1);
+  for (int k = 0; k < 20; ++k) Typed(std::string(254, '1') + "(");  // 5100 characters
+  Typed("");
+  PressWhen("Function expression is too long.", 27);
+  EXPECT_FALSE(Run(1, 1, 1));
+  EXPECT_TRUE(s_.ScriptDone());
+  EXPECT_EQ(CompiledFunctions[1].Count, 0);
+}
+
 TEST_F(FuncStageTest, SavingCreatesTheUserDirectoryAndTheLastFolder) {
   fs::remove_all("LAST");
   Menu("Enter the function from:", 1);
