@@ -38,12 +38,19 @@ TEST(MemoryPlan, FreeExactlyEqualToTheEstimateDoesNotFit) {
   EXPECT_NE(PlanMemory(kSmall, 100, need + 100, fixed_counts, false), 0);
 }
 
+// A mode is chosen only when one point more than the used ones would fit it
+// (the limit is one less than the largest fitting count): sizes of a run's
+// plan scaled to 11 of the 10 points.
+const PlanSizes kSmallPlusOne{10, 20, 3, 11, 22, 3};
+
 TEST(MemoryPlan, EveryGeneralModeIsReached) {
   const int64_t m0 = EstimateMemoryGeneral(0, kSmall);
-  const int64_t m1 = EstimateMemoryGeneral(1, kSmall);
+  const int64_t m1 = EstimateMemoryGeneral(1, kSmallPlusOne) + 1;
+  ASSERT_LT(m1, m0);
   PointLimitsRecord limits{1, 0, 0};
   EXPECT_EQ(PlanMemory(kSmall, 0, m0 + 1, limits, false), 0);
-  EXPECT_EQ(PlanMemory(kSmall, 0, m1 + 1, limits, false), 1);
+  EXPECT_EQ(PlanMemory(kSmall, 0, m1, limits, false), 1);
+  EXPECT_EQ(PlanMemory(kSmall, 0, m1 - 1, limits, false), 3);  // exactly 10 points fit: not enough
   // With few of many points used, mode 1 (which keeps the n x n input matrix)
   // needs far more than mode 2; mode 2 answers when 11 or more points fit it.
   const PlanSizes wide{100, 200, 3, 10, 20, 3};
@@ -55,10 +62,11 @@ TEST(MemoryPlan, EveryGeneralModeIsReached) {
 
 TEST(MemoryPlan, CompactModes) {
   const int64_t c0 = EstimateMemoryCompact(0, kSmall);
-  const int64_t c1 = EstimateMemoryCompact(1, kSmall);
+  const int64_t c1 = EstimateMemoryCompact(1, kSmallPlusOne) + 1;
+  ASSERT_LT(c1, c0);
   PointLimitsRecord limits{1, 0, 0};
   EXPECT_EQ(PlanMemory(kSmall, 0, c0 + 1, limits, true), 0);
-  EXPECT_EQ(PlanMemory(kSmall, 0, c1 + 1, limits, true), 1);
+  EXPECT_EQ(PlanMemory(kSmall, 0, c1, limits, true), 1);
   EXPECT_EQ(PlanMemory(kSmall, 0, 100, limits, true), 3);
 }
 
@@ -108,7 +116,7 @@ TEST(MemoryPlanReport, NothingWhenBaseStageAlreadyFoundEnough) {
 }
 
 TEST(MemoryPlanReport, CompactSlowFormWarningUnlessBaseGaveIt) {
-  const int64_t c1 = EstimateMemoryCompact(1, kSmall);
+  const int64_t c1 = EstimateMemoryCompact(1, kSmallPlusOne);
   {
     headless::Session session;
     PointLimitsRecord limits{1, 0, 0};
