@@ -187,7 +187,8 @@ bool EnterFunctions(int d, int nf, int r, std::array<IndexSet, kMaxFunctions + 1
       WriteExpressionListing("CON", raw, raw.size());
       if (!keyboard && i < nf) PressAnyKey();
 
-      if (keyboard || source != PathInDirectory(user_dir, "function.")) {
+      // Not offered when the text came from the user directory's own file.
+      if (keyboard || user_dir.empty() || source != PathInDirectory(user_dir, "function.")) {
         if (MessageBox("Save the " + q + "function  (overwrite function." + number + " file) ?", "No;Yes", 1) ==
             '2') {
           if (user_dir.empty()) {

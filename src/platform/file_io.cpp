@@ -52,7 +52,7 @@ std::string UniqueName(const std::string& stem) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   unsigned long n = counter.fetch_add(1);
   char buf[96];
-  std::snprintf(buf, sizeof buf, ".%s.%ld.%lu.%08llx", stem.c_str(), static_cast<long>(getpid()), n,
+  std::snprintf(buf, sizeof buf, ".%.40s.%ld.%lu.%08llx", stem.c_str(), static_cast<long>(getpid()), n,
                 static_cast<unsigned long long>(rng() & 0xffffffffULL));
   return buf;
 }
@@ -250,6 +250,11 @@ bool WriteAtomic(const std::string& program_path, const std::string& bytes, std:
   bool had_old = ::stat(target.c_str(), &old) == 0;
   if (had_old && !S_ISREG(old.st_mode)) {
     errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+    SetError(error, target);
+    return false;
+  }
+  // A file its owner made read-only is not replaced.
+  if (had_old && ::access(target.c_str(), W_OK) != 0) {
     SetError(error, target);
     return false;
   }

@@ -185,6 +185,23 @@ TEST_F(FileIoTest, DirectoryWritableNeverTouchesAnExistingGarbageFile) {
   EXPECT_FALSE(fileio::DirectoryWritable("Work/garbage"));
 }
 
+TEST_F(FileIoTest, WriteAtomicKeepsAReadOnlyFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  Put("ro.dat", "kept");
+  fs::permissions("ro.dat", fs::perms::owner_read);
+  EXPECT_FALSE(fileio::WriteAtomic("RO.DAT", "new"));
+  EXPECT_EQ(Get("ro.dat"), "kept");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"ro.dat"});
+  fs::permissions("ro.dat", fs::perms::owner_all);
+}
+
+TEST_F(FileIoTest, WriteAtomicWithALongName) {
+  const std::string name(200, 'n');
+  ASSERT_TRUE(fileio::WriteAtomic(name, "x"));
+  EXPECT_EQ(Get(name), "x");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{name});
+}
+
 TEST_F(FileIoTest, DirectoryWritableIsFalseForAReadOnlyDirectory) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
   fs::create_directories("ro");

@@ -64,14 +64,16 @@ TEST_F(FuncStageTest, SaveAndCopyRulesBySource) {
       {"any file", 4, "other\\g.", "x1*a1", true, true},
       {"any file naming the user directory's file", 4, "work/function.", "x1-a1", false, true},
       {"any file naming the copy in LAST", 4, "last/function.", "x1+a1", true, false},
+      {"any file \"function.\" with no user directory named", 4, "function.", "x1^a1", true, true},
   };
   fs::create_directories("Work");
   fs::create_directories("Other");
   const std::string last_lf = "x1+\na1\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    user_dir_ = "WORK";
+    user_dir_ = c.typed == std::string("function.") ? "" : "WORK";
     Put("LAST/function.1", last_lf);
+    Put("function.1", "x1^a1");
     Put("Work/function.1", "x1-a1");
     Put("Other/g.1", "x1*a1");
     DiscardCompiledFunctions();
