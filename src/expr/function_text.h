@@ -4,7 +4,7 @@
 // operators ^ * / - + and calls of the keywords. Before it is compiled the text
 // is checked and rewritten into a nest of calls: references become X[i] and
 // A[p], letters become upper case and every operator becomes a call of P, MULT,
-// DIV, SUB, NEG or ADD ("a1*x1^2" -> " MULT( A[1],P(X[1],2))").
+// DIV, SUB, NEG or ADD ("a1*x1^2" -> "MULT( A[1],P(X[1],2))").
 //
 // Nothing here touches the screen: a refusal comes back as the message text
 // that the function stage shows as the title of its source menu.
