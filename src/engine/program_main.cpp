@@ -5,6 +5,9 @@
 
 #include "console/console.h"
 #include "console/message_box.h"
+#include "expr/eval_state.h"
+#include "expr/evaluator.h"
+#include "engine/common_state.h"
 #include "engine/stage_actions.h"
 #include "engine/stage_bar.h"
 #include "platform/crt.h"
@@ -40,13 +43,17 @@ void ProbeLastFolder() {
 
 void StartUp() {
   InitConsole();
+  InitEvalUnit();
+  AllocResultSlots();
   crt::TextColor(kBlack);
   crt::TextBackground(kLightGrey);
   crt::Window(1, 2, crt::kScreenCols, crt::kScreenRows);  // line 1 is the stage bar's
   crt::ClrScr();
   ShowMouse();
   ProbeLastFolder();
+  FillUserFuncTable();
   TypePrecision = kFloat.type_precision;
+  ResetCommonState();  // sizes 0, only uncertainties entered so far
   ChosenStage = 0;
   flags = StageFlags{};
   StageCursor = kStageBase;

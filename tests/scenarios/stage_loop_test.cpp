@@ -11,8 +11,10 @@
 #include <functional>
 #include <string>
 
+#include "engine/common_state.h"
 #include "engine/program_main.h"
 #include "engine/stage_bar.h"
+#include "expr/eval_state.h"
 #include "platform/float_traits.h"
 #include "platform/headless/headless.h"
 
@@ -118,6 +120,9 @@ TEST_F(StageLoop, StartUpScreen) {
   EXPECT_EQ(ProgramMain(), 0);
   EXPECT_TRUE(ok);
   EXPECT_EQ(TypePrecision, Float(kFloat.type_precision));
+  for (int k = 1; k <= 20; ++k) EXPECT_NE(UserFuncTable[static_cast<size_t>(k)], nullptr) << k;
+  EXPECT_TRUE(State().NoCovarMatrix);
+  EXPECT_EQ(State().nf, 0);
 }
 
 TEST_F(StageLoop, InfoBoxThenEscInTheQuitQuestion) {
