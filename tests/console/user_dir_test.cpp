@@ -30,6 +30,7 @@ class UserDirTest : public ::testing::Test {
     fs::current_path(dir_);
   }
   void TearDown() override {
+    EXPECT_TRUE(s_.ScriptDone()) << "script steps left over";
     fs::current_path(old_);
     std::error_code ec;
     fs::permissions(dir_ / "locked", fs::perms::owner_all, ec);
@@ -155,6 +156,24 @@ TEST_F(UserDirTest, EnterUserDirectoryCreatesNestedDirectoriesWithoutAQuestion) 
   EXPECT_TRUE(s_.ScriptDone());
   EXPECT_TRUE(s_.ScreenContains(" User directory name: NEW1/NEW2"));
   EXPECT_FALSE(s_.ScreenContains("Enter user directory name"));
+}
+
+TEST_F(UserDirTest, ALongAcceptedNameStandsOnALineOfItsOwn) {
+  std::string name;
+  for (int i = 0; i < 6; ++i) name += "ABCDEFGH/";
+  name += "ABC";  // 57 characters: beside the label
+  s_.Line(name);
+  s_.Line(name + "DEF");  // 60 characters: on the next line
+  std::string dir;
+  EnterUserDirectory(dir);
+  EnterUserDirectory(dir);
+  EXPECT_EQ(dir, name + "DEF");
+  EXPECT_TRUE(s_.ScriptDone());
+  const std::string screen = s_.ScreenText();
+  const int first = RowOf(screen, " User directory name: " + name);
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(RowText(screen, first + 1).substr(0, 23), " User directory name:  ");
+  EXPECT_EQ(RowText(screen, first + 2).substr(0, 60), name + "DEF");
 }
 
 TEST_F(UserDirTest, EnterUserDirectoryDropsOneTrailingSeparator) {

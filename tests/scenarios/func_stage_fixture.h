@@ -33,6 +33,7 @@ class FuncStageTest : public ::testing::Test {
     for (IndexSet& set : FunctionParams) set.Clear();
   }
   void TearDown() override {
+    EXPECT_TRUE(s_.ScriptDone()) << "script steps left over";
     DiscardCompiledFunctions();
     fs::current_path(old_);
     std::error_code ec;
