@@ -18,6 +18,17 @@ inline headless::Session& Choose(headless::Session& s, int k) {
   return s.Enter();
 }
 
+// The screen rows with their trailing blanks removed, joined with '\n'.
+inline std::string TrimmedScreen(const headless::Session& s) {
+  std::string out;
+  for (int row = 1; row <= crt::kScreenRows; ++row) {
+    std::string r = s.Row(row);
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+    out += r + "\n";
+  }
+  return out;
+}
+
 // A new empty directory that is the current directory while the object lives.
 class TempDir {
  public:
