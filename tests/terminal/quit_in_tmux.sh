@@ -1,7 +1,8 @@
 #!/bin/sh
 # Starts the program in a detached tmux pane of 100 x 30 (larger than the
 # screen), waits for the stage bar on line 1, answers the quit question first
-# with "No" (the program goes on) and then with "Yes" (it ends with status 0).
+# with "No" (the program goes on), opens it again with a mouse click on "Quit"
+# and answers "Yes" (the program ends with status 0).
 # Usage: quit_in_tmux.sh TMUX PROGRAM
 set -u
 TMUX_BIN=$1
@@ -53,8 +54,13 @@ sleep 0.5
 T capture-pane -p -t karvo | grep -q "realy want to quit" && fail "the quit box stayed after No"
 line1 | grep -q "Base" || fail "the stage bar is gone after No"
 
-T send-keys -t karvo q
-wait_for "realy want to quit" 50 || fail "no quit question after the second q"
+# A mouse click (xterm X10 report: press, release) on the word "Quit" of the bar.
+col=$(line1 | awk '{ print index($0, "Quit") }')
+[ "$col" -gt 0 ] || fail "no Quit on the bar"
+x=$(printf "\\$(printf '%03o' $((32 + col)))")
+T send-keys -t karvo -l "$(printf '\033[M ')$x!"
+T send-keys -t karvo -l "$(printf '\033[M#')$x!"
+wait_for "realy want to quit" 50 || fail "no quit question after a click on Quit"
 T send-keys -t karvo Enter  # option 1, "Yes"
 i=0
 until [ -s "$WORK/status" ]; do
