@@ -44,7 +44,8 @@ std::string NamePieces(const std::string& name) {
 
 // A file that could not be written is named; the data stay in memory.
 void ReportWriteFailure(const std::string& name) {
-  MessageBox("Error!!!;The file can not be written:;" + NamePieces(name), "Continue", 2);
+  MessageBox("Error!!!;The file could not be written:;" + NamePieces(name) + ";The data are kept in memory.",
+             "Continue", 2);
 }
 
 void SaveListing(const std::string& name, const std::string& text) {
