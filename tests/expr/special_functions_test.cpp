@@ -153,7 +153,9 @@ TEST_F(SpecialFunctionsTest, DomainReports) {
     EvalError = false;
     ASSERT_TRUE(EvalReported(c.expression)) << c.name;
     EXPECT_TRUE(BoxShows(c.line1)) << c.name << "\n" << box_screen_;
-    if (*c.line2) EXPECT_TRUE(BoxShows(c.line2)) << c.name << "\n" << box_screen_;
+    if (*c.line2) {
+      EXPECT_TRUE(BoxShows(c.line2)) << c.name << "\n" << box_screen_;
+    }
     EXPECT_TRUE(EvalError) << c.name;
   }
 }
