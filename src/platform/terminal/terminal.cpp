@@ -7,7 +7,6 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,15 +18,12 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <fstream>
-#include <limits>
-#include <sstream>
 #include <stdexcept>
-#include <string>
 #include <thread>
 
 #include "platform/cp437.h"
 #include "platform/exit_handler.h"
+#include "platform/system_memory.h"
 
 namespace terminal {
 namespace {
@@ -120,65 +116,6 @@ bool ScanCodeOf(int curses_key, uint8_t& scan) {
   if (curses_key == KEY_F(11)) { scan = 133; return true; }
   if (curses_key == KEY_F(12)) { scan = 134; return true; }
   return false;
-}
-
-// --- Free memory -------------------------------------------------------------------
-
-bool ReadNumber(const std::string& path, uint64_t& value) {
-  std::ifstream in(path);
-  std::string word;
-  if (!(in >> word) || word == "max") return false;
-  try {
-    value = std::stoull(word);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
-}
-
-bool MemAvailable(uint64_t& bytes) {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  uint64_t kb = 0;
-  std::string unit;
-  while (in >> key >> kb) {
-    std::getline(in, unit);
-    if (key == "MemAvailable:") {
-      bytes = kb * 1024;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool CgroupHeadroom(uint64_t& bytes) {
-  // The cgroup (v2) of this process, then the root of the cgroup file system.
-  std::string dirs[2] = {"", "/sys/fs/cgroup"};
-  std::ifstream self("/proc/self/cgroup");
-  std::string line;
-  while (std::getline(self, line)) {
-    if (line.rfind("0::", 0) == 0) dirs[0] = "/sys/fs/cgroup" + line.substr(3);
-  }
-  for (const std::string& dir : dirs) {
-    if (dir.empty()) continue;
-    uint64_t max = 0, current = 0;
-    if (ReadNumber(dir + "/memory.max", max) && ReadNumber(dir + "/memory.current", current)) {
-      bytes = max > current ? max - current : 0;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool AddressSpaceHeadroom(uint64_t& bytes) {
-  struct rlimit limit;
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
-  std::ifstream statm("/proc/self/statm");
-  uint64_t pages = 0;
-  if (!(statm >> pages)) return false;
-  const uint64_t used = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-  bytes = limit.rlim_cur > used ? limit.rlim_cur - used : 0;
-  return true;
 }
 
 }  // namespace
@@ -477,16 +414,6 @@ uint32_t Terminal::TimeOfDayHundredths() {
   return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + centis);
 }
 
-uint64_t Terminal::FreeMemory() {
-  uint64_t best = std::numeric_limits<uint64_t>::max();
-  uint64_t value = 0;
-  if (MemAvailable(value)) best = std::min(best, value);
-  if (CgroupHeadroom(value)) best = std::min(best, value);
-  if (AddressSpaceHeadroom(value)) best = std::min(best, value);
-  if (best == std::numeric_limits<uint64_t>::max()) {
-    best = static_cast<uint64_t>(sysconf(_SC_AVPHYS_PAGES)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-  }
-  return best;
-}
+uint64_t Terminal::FreeMemory() { return sysmem::FreeMemory(); }
 
 }  // namespace terminal
