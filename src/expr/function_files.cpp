@@ -28,7 +28,7 @@ std::vector<std::string> FunctionListingLines(const std::string& text, size_t n)
     lines.push_back(text.substr(p, w));
     p += w;
   } while (p < n);
-  lines.front().insert(0, " ");
+  lines.front() = " " + lines.front();
   return lines;
 }
 
