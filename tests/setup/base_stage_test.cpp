@@ -76,6 +76,9 @@ class BaseStage : public ::testing::Test {
   void EscWhenShown(const std::string& text) {
     s.KeyWhen([this, text] { return s.ScreenContains(text); }, 27);
   }
+  void EnterWhenShown(const std::string& text) {
+    s.KeyWhen([this, text] { return s.ScreenContains(text); }, 13);
+  }
   bool HasRow(const std::string& text) {
     for (int row = 1; row <= 25; ++row) {
       std::string r = s.Row(row);
@@ -204,6 +207,19 @@ TEST_F(BaseStage, RepeatTheStageErasesTheKeyboardLines) {
   ExpectUnchanged();
   EXPECT_FALSE(s.ScreenContains("Enter dimension number")) << s.ScreenText();
   EXPECT_FALSE(s.ScreenContains(" m = ")) << s.ScreenText();
+}
+
+TEST_F(BaseStage, AFailedWriteIsReportedAndTheDataAreKept) {
+  WriteFile("LAST", "a file where the folder should be");
+  Choose(s, 1);
+  for (const char* v : {"2", "3", "1", "1"}) s.Wait(1).Line(v);
+  EnterWhenShown("The file could not be written:");
+  EnterWhenShown("Save the base data (overwrite basedata.dat file)");  // "No"
+  ASSERT_TRUE(EnterBaseData(m, n, r, nf, user_dir));
+  EXPECT_EQ(m, 3);
+  EXPECT_EQ(n, 6);
+  EXPECT_EQ(ReadFile("LAST"), "a file where the folder should be");
+  EXPECT_TRUE(s.ScriptDone());
 }
 
 }  // namespace

@@ -331,4 +331,18 @@ TEST_F(TableStage, RepeatTheStageInATypedTableErasesItAndGivingUpKeepsTheData) {
   EXPECT_FALSE(s.ScreenContains(" x1=")) << s.ScreenText();
 }
 
+TEST_F(TableStage, UncertaintiesFromLastAreNotCopiedBackButTheQuestionIsAsked) {
+  WriteFile("LAST/errors.dat", "1 2 3 4");
+  Choose(s, 2);
+  BlockDiagonalMatrix blocks(2, 4);
+  bool mode = false;
+  TableSave save;
+  ASSERT_TRUE(EnterUncertainties(2, 4, blocks, mode, user_dir, save));
+  EXPECT_EQ(Extended(blocks.Get(4, 4)), 4);
+  EnterWhenShown("Save the uncertainties  (overwrite errors.dat file) ?");  // "No"
+  SaveTable(save, user_dir);
+  EXPECT_EQ(ReadFile("LAST/errors.dat"), "1 2 3 4");
+  EXPECT_TRUE(s.ScriptDone());
+}
+
 }  // namespace
