@@ -49,9 +49,14 @@ line1 | grep -q "Quit" || fail "line 1 is not the stage bar"
 T send-keys -t karvo q
 wait_for "realy want to quit" 50 || fail "no quit question after q"
 T send-keys -t karvo Down Enter  # option 2, "No"
-sleep 0.5
+i=0
+while T capture-pane -p -t karvo | grep -q "realy want to quit"; do
+  [ "$i" -ge 50 ] && fail "the quit box stayed after No"
+  sleep 0.1
+  i=$((i + 1))
+done
+sleep 0.2
 [ -e "$WORK/status" ] && fail "the program ended on No"
-T capture-pane -p -t karvo | grep -q "realy want to quit" && fail "the quit box stayed after No"
 line1 | grep -q "Base" || fail "the stage bar is gone after No"
 
 # A mouse click (xterm X10 report: press, release) on the word "Quit" of the bar.
