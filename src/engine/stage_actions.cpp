@@ -1,4 +1,4 @@
-// The stage actions. Until a stage has its dialog, its action does nothing and
+// The table of stage actions. A stage without its dialog yet does nothing and
 // reports the stage as given up, so that no flag changes.
 #include "engine/stage_actions.h"
 
@@ -8,9 +8,6 @@ StageResult NotCompleted() { return StageResult{}; }
 
 }  // namespace
 
-StageResult BaseStageAction(const StageFlags&) { return NotCompleted(); }
-StageResult FuncStageAction(const StageFlags&) { return NotCompleted(); }
-StageResult PointsStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult ErrsStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult WhichStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult InitStageAction(const StageFlags&) { return NotCompleted(); }

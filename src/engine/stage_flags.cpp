@@ -40,6 +40,7 @@ enum class Cond {
   kSingleFunctionNfOrMChanged,   // nf = 1 and (nf or m changed)
   kSeveralFunctionsShapeChanged, // nf > 1 and (nf, m or r changed)
   kNfOrRChanged,
+  kConnectionsInvalid,
   kParamsWidened,
   kRunOk,
   kRunFailed,
@@ -68,6 +69,7 @@ constexpr Rule kRules[] = {
     {kStageBase, When::kCompleted, Cond::kSeveralFunctionsShapeChanged, Flag::kValid, 5, false},
     {kStageBase, When::kCompleted, Cond::kNfOrRChanged, Flag::kValid, 2, false},
     {kStageBase, When::kCompleted, Cond::kNfOrRChanged, Flag::kValid, 6, false},
+    {kStageBase, When::kCompleted, Cond::kConnectionsInvalid, Flag::kValid, 5, false},
 
     {kStageFunc, When::kEntered, Cond::kAlways, Flag::kValid, 7, false},
     {kStageFunc, When::kCompleted, Cond::kAlways, Flag::kValid, 2, true},
@@ -107,6 +109,8 @@ bool Holds(Cond cond, const StageResult& r) {
       return r.nf > 1 && (r.nf_changed || r.m_changed || r.r_changed);
     case Cond::kNfOrRChanged:
       return r.nf_changed || r.r_changed;
+    case Cond::kConnectionsInvalid:
+      return r.connections_invalid;
     case Cond::kParamsWidened:
       return r.params_widened;
     case Cond::kRunOk:

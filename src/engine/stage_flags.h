@@ -58,6 +58,9 @@ struct StageResult {
   bool nf_changed = false;
   bool r_changed = false;
   int nf = 0;
+  // "Base" completed with one function whose connections hold fewer equations
+  // than the new number of parameters: the connections must be entered again.
+  bool connections_invalid = false;
   // "Which" completed: connections existed before and the new list of used
   // parameters is longer or holds a parameter the old one did not.
   bool params_widened = false;
