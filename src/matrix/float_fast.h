@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 
 #include "platform/float.h"
@@ -26,34 +27,39 @@ inline double Load(const Float& f) {
 }
 
 // Rounds to 40 significant bits, ties to even, as a store into Real48 does.
+// v is split into hi = v rounded to double and the exact rest lo = v - hi;
+// hi is then rounded to 40 bits on its bit pattern. Only at an exact halfway
+// pattern of hi does lo decide: beyond it in magnitude rounds up, short of it
+// down, none at all to even. (hi lies on the other side of a halfway point
+// than v only when hi is that point itself.) Everything crosses from the
+// floating-point registers as doubles, which keeps the loop fast.
 inline double RoundToFloat(Extended v) {
-  unsigned char raw[sizeof(Extended)];
-  std::memcpy(raw, &v, sizeof(Extended));
-  uint64_t mant;
-  uint16_t se;
-  std::memcpy(&mant, raw, 8);
-  std::memcpy(&se, raw + 8, 2);
-  int exp = se & 0x7FFF;
-  if (exp == 0x7FFF) [[unlikely]] {
-    throw RunTimeError((mant << 1) == 0 ? kFloatOverflow : kInvalidFloatOp);
+  const double hi = static_cast<double>(v);
+  uint64_t bits;
+  std::memcpy(&bits, &hi, 8);
+  uint64_t mag = bits & ~(uint64_t{1} << 63);  // exponent and fraction, ordered as |hi|
+  constexpr uint64_t kLow = uint64_t{1023 - 130} << 52;   // 2^-130
+  constexpr uint64_t kHigh = uint64_t{1023 + 127} << 52;  // 2^127
+  if (mag - kLow >= kHigh - kLow) [[unlikely]] {  // one test for both ends
+    if (mag < kLow) return 0.0;  // below 2^-130 (and zero): stores as 0
+    throw RunTimeError(hi != hi ? kInvalidFloatOp : kFloatOverflow);  // NaN, or 2^127 up
   }
-  if (exp == 0 || mant == 0) return 0.0;
-  uint64_t q = mant >> 24;
-  const uint64_t rem = mant & 0xFFFFFF;
-  if (rem > 0x800000 || (rem == 0x800000 && (q & 1))) ++q;
-  if (q == (uint64_t{1} << 40)) {
-    q >>= 1;
-    ++exp;
+  const uint64_t rem = mag & 0x1FFF;  // the 13 fraction bits below the 40 kept
+  // Up when beyond halfway: (rem + 0xEFFF) >> 16 is 1 exactly for rem above
+  // 0x1000, so no branch is needed (the test goes either way at random). A
+  // carry runs into the exponent.
+  mag = mag - rem + (((rem + 0xEFFF) >> 16) << 13);
+  if (rem == 0x1000) [[unlikely]] {
+    const double lo = static_cast<double>(v - static_cast<Extended>(hi));
+    const bool beyond = lo != 0.0 && std::signbit(lo) == std::signbit(hi);
+    if (beyond || (lo == 0.0 && (mag & 0x2000))) mag += 0x2000;
   }
-  const int e48 = exp - 16383 + 129;
-  if (e48 > 255) [[unlikely]] throw RunTimeError(kFloatOverflow);
-  if (e48 < 1) return 0.0;
-  const uint64_t bits = uint64_t{(se & 0x8000u) != 0} << 63 |
-                        static_cast<uint64_t>(exp - 16383 + 1023) << 52 |
-                        (q & ((uint64_t{1} << 39) - 1)) << 13;
-  double d;
-  std::memcpy(&d, &bits, 8);
-  return d;
+  if (mag < uint64_t{1023 - 128} << 52) return 0.0;  // below the smallest normal value
+  if (mag >= kHigh) [[unlikely]] throw RunTimeError(kFloatOverflow);
+  bits = (bits & (uint64_t{1} << 63)) | mag;
+  double out;
+  std::memcpy(&out, &bits, 8);
+  return out;
 }
 
 #else

@@ -40,7 +40,7 @@ class Permutation {
   int32_t* p_;
 };
 
-constexpr size_t kMaxWorkDoubles = size_t{1} << 25;  // 256 MiB for both copies
+constexpr size_t kMaxWorkDoubles = size_t{1} << 25;  // 256 MiB for the working copies
 
 // Every element read and written through Get and ElemPtr.
 void InvertGeneral(FloatMatrix& A, FloatMatrix& B, int n, int& err) {
@@ -128,11 +128,11 @@ class FastInverse {
 
   bool Reserve() {
     const size_t nn = static_cast<size_t>(n_) * n_;
-    if (2 * nn > kMaxWorkDoubles) return false;
+    if (3 * nn > kMaxWorkDoubles) return false;
     try {
       a_.resize(nn);
       b_.resize(nn);
-      acc_.resize(static_cast<size_t>(n_));
+      lt_.resize(nn);
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -188,13 +188,13 @@ class FastInverse {
     for (int i = 1; i <= n - 1; ++i) {
       if (i < T) ProgressTick();
       col[i + 1] = RoundToFloat(-static_cast<Extended>(a(i + 1, i)));
-      b(i + 1, i) = col[i + 1];
+      lt(i, i + 1) = col[i + 1];
       for (int j = i + 2; j <= n; ++j) {
         const double* rj = &a(j, 1);
         Extended s = 0.0L;
         for (int l = i + 1; l <= j - 1; ++l) s += static_cast<Extended>(rj[l - 1]) * col[l];
         col[j] = RoundToFloat(-static_cast<Extended>(rj[i - 1]) - s);
-        b(j, i) = col[j];
+        lt(i, j) = col[j];
       }
     }
     // The inverse of U, column by column from the diagonal up.
@@ -210,29 +210,70 @@ class FastInverse {
         b(j, i) = col[j];
       }
     }
-    // U^-1 L^-1 into A, row by row: element (i, j) sums l from i (j < i) or
-    // from j + 1 (j >= i) to n, each sum in the order of l.
-    Extended* acc = acc_.data();
+    // U^-1 L^-1 into A: element (i, j) is the sum over l from i (j < i) or
+    // from j + 1 (j >= i) to n of B(i, l) B(l, j), in the order of l; row i
+    // of U^-1 is row i of b_, column j of L^-1 is row j of lt_.
     for (int i = 1; i <= n; ++i) {
       ProgressTick();
-      for (int j = 0; j < n; ++j) acc[j] = 0.0L;
-      const double* bi = &b(i, 1);
-      for (int l = i; l <= n; ++l) {
-        const Extended bil = bi[l - 1];
-        const double* bl = &b(l, 1);
-        const int m = l - 1;  // columns j = 1..l-1
-        int j = 0;
-        for (; j + 4 <= m; j += 4) {
-          acc[j] += bil * static_cast<Extended>(bl[j]);
-          acc[j + 1] += bil * static_cast<Extended>(bl[j + 1]);
-          acc[j + 2] += bil * static_cast<Extended>(bl[j + 2]);
-          acc[j + 3] += bil * static_cast<Extended>(bl[j + 3]);
-        }
-        for (; j < m; ++j) acc[j] += bil * static_cast<Extended>(bl[j]);
-      }
+      const double* u = &b(i, 1);
       double* ai = &a(i, 1);
-      for (int j = 1; j < i; ++j) ai[j - 1] = RoundToFloat(acc[j - 1]);
-      for (int j = i; j <= n; ++j) ai[j - 1] = RoundToFloat(static_cast<Extended>(bi[j - 1]) + acc[j - 1]);
+      int j = 1;
+      for (; j + 3 < i; j += 4) {  // four sums over the same l = i..n
+        const double* l0 = &lt(j, 1);
+        const double* l1 = l0 + n;
+        const double* l2 = l1 + n;
+        const double* l3 = l2 + n;
+        Extended s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+        for (int l = i - 1; l < n; ++l) {
+          const Extended ul = u[l];
+          s0 += ul * static_cast<Extended>(l0[l]);
+          s1 += ul * static_cast<Extended>(l1[l]);
+          s2 += ul * static_cast<Extended>(l2[l]);
+          s3 += ul * static_cast<Extended>(l3[l]);
+        }
+        ai[j - 1] = RoundToFloat(s0);
+        ai[j] = RoundToFloat(s1);
+        ai[j + 1] = RoundToFloat(s2);
+        ai[j + 2] = RoundToFloat(s3);
+      }
+      for (; j < i; ++j) {
+        const double* lj = &lt(j, 1);
+        Extended s = 0.0L;
+        for (int l = i - 1; l < n; ++l) s += static_cast<Extended>(u[l]) * lj[l];
+        ai[j - 1] = RoundToFloat(s);
+      }
+      // j >= i: the sums start one column further each; four side by side.
+      for (; j + 3 <= n; j += 4) {
+        const double* l0 = &lt(j, 1);
+        const double* l1 = l0 + n;
+        const double* l2 = l1 + n;
+        const double* l3 = l2 + n;
+        Extended s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+        // 0-based l: s0 from j, s1 from j + 1, s2 from j + 2, s3 from j + 3.
+        s0 += static_cast<Extended>(u[j]) * l0[j];
+        s0 += static_cast<Extended>(u[j + 1]) * l0[j + 1];
+        s1 += static_cast<Extended>(u[j + 1]) * l1[j + 1];
+        s0 += static_cast<Extended>(u[j + 2]) * l0[j + 2];
+        s1 += static_cast<Extended>(u[j + 2]) * l1[j + 2];
+        s2 += static_cast<Extended>(u[j + 2]) * l2[j + 2];
+        for (int l = j + 3; l < n; ++l) {
+          const Extended ul = u[l];
+          s0 += ul * static_cast<Extended>(l0[l]);
+          s1 += ul * static_cast<Extended>(l1[l]);
+          s2 += ul * static_cast<Extended>(l2[l]);
+          s3 += ul * static_cast<Extended>(l3[l]);
+        }
+        ai[j - 1] = RoundToFloat(static_cast<Extended>(u[j - 1]) + s0);
+        ai[j] = RoundToFloat(static_cast<Extended>(u[j]) + s1);
+        ai[j + 1] = RoundToFloat(static_cast<Extended>(u[j + 1]) + s2);
+        ai[j + 2] = RoundToFloat(static_cast<Extended>(u[j + 2]) + s3);
+      }
+      for (; j <= n; ++j) {
+        const double* lj = &lt(j, 1);
+        Extended s = 0.0L;
+        for (int l = j; l < n; ++l) s += static_cast<Extended>(u[l]) * lj[l];
+        ai[j - 1] = RoundToFloat(static_cast<Extended>(u[j - 1]) + s);
+      }
     }
     StoreA();
     for (int r = 1; r <= n; ++r) {
@@ -245,6 +286,8 @@ class FastInverse {
  private:
   double& a(int i, int j) { return a_[static_cast<size_t>(i - 1) * n_ + (j - 1)]; }
   double& b(int i, int j) { return b_[static_cast<size_t>(i - 1) * n_ + (j - 1)]; }
+  // lt(j, l) is element (l, j) of the inverse of L (l > j).
+  double& lt(int j, int l) { return lt_[static_cast<size_t>(j - 1) * n_ + (l - 1)]; }
 
   void StoreA() {
     for (int i = 1; i <= n_; ++i) {
@@ -256,8 +299,7 @@ class FastInverse {
   FloatMatrix& A_;
   FloatMatrix& B_;
   int n_;
-  std::vector<double> a_, b_, col_;
-  std::vector<Extended> acc_;
+  std::vector<double> a_, b_, lt_, col_;
 };
 
 }  // namespace

@@ -102,26 +102,10 @@ void OpRow(const FloatMatrix& m, bool trans, int i, int n, double* out) {
   }
 }
 
-// acc[k] += sum over j of x[j] * b(j, k), j in order, for k < nk; b row-major
-// with row length nk (each acc[k] is summed in the order of j).
-void RowTimes(const double* x, const double* b, int nj, int nk, Extended* acc) {
-  for (int k = 0; k < nk; ++k) acc[k] = 0.0L;
-  for (int j = 0; j < nj; ++j) {
-    const Extended xj = x[j];
-    const double* bj = b + static_cast<size_t>(j) * nk;
-    int k = 0;
-    for (; k + 4 <= nk; k += 4) {
-      acc[k] += xj * static_cast<Extended>(bj[k]);
-      acc[k + 1] += xj * static_cast<Extended>(bj[k + 1]);
-      acc[k + 2] += xj * static_cast<Extended>(bj[k + 2]);
-      acc[k + 3] += xj * static_cast<Extended>(bj[k + 3]);
-    }
-    for (; k < nk; ++k) acc[k] += xj * static_cast<Extended>(bj[k]);
-  }
-}
-
 // out[j] := sum over k of a(j, k) * v[k], k in order, for j < nj; a row-major
-// with row length nk. Four rows at a time so the sums proceed side by side.
+// with row length nk. Four rows at a time so the sums proceed side by side
+// (each sum is still added in the order of k). Since multiplication commutes,
+// this also forms sum over k of v[k] * a(j, k) bit for bit.
 void TimesVec(const double* a, const double* v, int nj, int nk, Extended* out) {
   int j = 0;
   for (; j + 4 <= nj; j += 4) {
@@ -247,11 +231,11 @@ void MatMul(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& R, int n1, int n2, int 
       TryAlloc(yc, static_cast<size_t>(n2) * n3) && TryAlloc(xr, static_cast<size_t>(n2)) &&
       TryAlloc(acc, static_cast<size_t>(n3))) {
     assert(X.Rows() >= n1 && X.Cols() >= n2 && R.Rows() >= n1 && R.Cols() >= n3);
-    CopyOp(Y, false, n2, n3, yc.data());
+    CopyOp(Y, true, n3, n2, yc.data());  // Y transposed: its columns as rows
     for (int i = 1; i <= n1; ++i) {
       ProgressTick();
       OpRow(X, false, i, n2, xr.data());
-      RowTimes(xr.data(), yc.data(), n2, n3, acc.data());
+      TimesVec(yc.data(), xr.data(), n3, n2, acc.data());
       Float* out = R.RowPtr(i);
       for (int k = 0; k < n3; ++k) out[k] = acc[k];
     }
@@ -285,14 +269,15 @@ bool TripleFast(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& Z, FloatMatrix& R, 
     if (!TryAlloc(oc, static_cast<size_t>(n3) * n4) || !TryAlloc(vec, static_cast<size_t>(n2))) {
       return false;
     }
-    CopyOp(Y, ty, n2, n3, yc.data());
-    CopyOp(Z, tz, n3, n4, oc.data());
+    // op(Y) and op(Z) transposed, so that their columns are rows.
+    CopyOp(Y, !ty, n3, n2, yc.data());
+    CopyOp(Z, !tz, n4, n3, oc.data());
     for (int i = 1; i <= n1; ++i) {
       ProgressTick();
       OpRow(X, tx, i, n2, vec.data());
-      RowTimes(vec.data(), yc.data(), n2, n3, acc.data());
+      TimesVec(yc.data(), vec.data(), n3, n2, acc.data());
       for (int k = 0; k < n3; ++k) buf[k] = RoundToFloat(acc[k]);
-      RowTimes(buf.data(), oc.data(), n3, n4, acc.data());
+      TimesVec(oc.data(), buf.data(), n4, n3, acc.data());
       Float* out = R.RowPtr(i);
       for (int l = 0; l < n4; ++l) out[l] = acc[l];
     }

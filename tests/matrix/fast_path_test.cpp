@@ -2,6 +2,7 @@
 // same bits as through the virtual Get and ElemPtr.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "matrix/float_fast.h"
@@ -27,12 +28,31 @@ void FillMixed(FloatMatrix& m, std::mt19937& gen) {
 
 TEST(FastPath, ConversionsMatchTheFloatType) {
   std::mt19937_64 gen(5);
-  std::uniform_int_distribution<int> ex(-140, 140);
+  std::uniform_int_distribution<int> ex(-160, 160);
   std::uniform_int_distribution<uint64_t> bits;
   std::vector<Extended> values = {0.0L, -0.0L, 1.0L, -1.0L, Float::Max(), -Float::Max(),
                                   Float::MinNormal(), Float::MinNormal() / 2, 1e-300L,
                                   1.0L + std::ldexp(1.0L, -40), 1.0L + std::ldexp(3.0L, -41),
-                                  1.0L + std::ldexp(1.0L, -24), 1.0L + std::ldexp(3.0L, -24)};
+                                  1.0L + std::ldexp(1.0L, -24), 1.0L + std::ldexp(3.0L, -24),
+                                  // at the ends of the range: rounding up to 2^-128, to 2^127
+                                  std::ldexp(1.0L - std::ldexp(1.0L, -42), -128),
+                                  std::ldexp(1.0L - std::ldexp(1.0L, -40), -128),
+                                  std::ldexp(1.0L - std::ldexp(1.0L, -42), 127),
+                                  Float::Max() + std::ldexp(1.0L, 126 - 40),
+                                  std::ldexp(1.0L, -129), std::ldexp(1.0L, -130),
+                                  std::ldexp(1.0L, -149), std::ldexp(1.0L, 1000),
+                                  std::numeric_limits<Extended>::max(),
+                                  std::numeric_limits<Extended>::infinity(),
+                                  std::numeric_limits<Extended>::quiet_NaN(),
+                                  std::numeric_limits<Extended>::denorm_min()};
+  // Every binade, and numbers just either side of each power of two.
+  for (int e = -1100; e <= 1100; ++e) {
+    for (Extended f : {1.0L, 1.0L - std::ldexp(1.0L, -64), 1.0L + std::ldexp(1.0L, -63),
+                       1.0L - std::ldexp(1.0L, -41), 1.0L - std::ldexp(1.0L, -42)}) {
+      values.push_back(std::ldexp(f, e));
+      values.push_back(-std::ldexp(f, e));
+    }
+  }
   for (int t = 0; t < 200000; ++t) {
     // Random 64-bit mantissas, including exact ties below the Float precision.
     uint64_t m = bits(gen) | (uint64_t{1} << 63);
