@@ -101,6 +101,7 @@ bool RunDialog(Way way, int m, int n, BlockDiagonalMatrix& blocks, bool& uncerta
                TableSave& save) {
   uncertainties_mode = true;
   save = TableSave();
+  if (m < 1 || n < m) return false;  // no base data yet
   NewLine();
   const std::string saved_dir = user_dir;
   const int d = n / m;

@@ -7,6 +7,7 @@
 #include "setup/table_dialog.h"
 
 bool EnterPoints(int m, int n, FloatVector& measured_coords, std::string& user_dir) {
+  if (m < 1 || n < m) return false;  // no base data yet
   NewLine();
   const std::string saved_dir = user_dir;
   const int d = n / m;
