@@ -11,7 +11,6 @@ StageResult NotCompleted() { return StageResult{}; }
 StageResult ErrsStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult WhichStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult InitStageAction(const StageFlags&) { return NotCompleted(); }
-StageResult RunStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult ParamsStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult AdjPntsStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult GInfStageAction(const StageFlags&) { return NotCompleted(); }

@@ -1,0 +1,49 @@
+// The preparation of a run: the storage form, the values read back from
+// "LAST", the memory plan, the objects and vectors of a run, the derivative
+// step tables and the renumbering of the connections to used-point numbers.
+//
+// A run is new when no run objects exist, continued when the objects of the
+// previous run are kept (no input stage since). A continued run keeps the
+// adjusted coordinates, the corrections, the step tables, Chi2 and MemoryMode,
+// and rebuilds A, B, W, S, ObsCoords and CoordSigmas from the input data.
+//
+// The entire input covariance matrix is kept in memory for the whole life of
+// the problem (it is not released by a run), so every run uses the values as
+// they were entered; it is read back from "LAST/covars.dat" only when some
+// stage has released it (CovarMatrixReleased).
+#pragma once
+
+#include <string>
+
+#include "matrix/int_matrix.h"
+#include "platform/float.h"
+
+enum class PreparationOutcome {
+  kReady,      // the run objects are in place; the iteration may start
+  kRefused,    // the memory plan refused the run (its messages are on the screen)
+  kFileError,  // a file of "LAST" was missing or damaged (reported in a box)
+};
+
+// Steps up to the renumbering; the iteration menu and the progress line are the
+// run stage's. run_exists: the objects of a previous run are kept;
+// values_fresh: initial values were entered since the last "Func", "Which" or
+// run (otherwise they are read from "LAST/params.dat" for a new run).
+PreparationOutcome PrepareRun(bool run_exists, bool values_fresh);
+
+namespace runprep {
+
+// The files read back from "LAST".
+inline const std::string kParamsFile = "LAST/params.dat";
+inline const std::string kCovarsFile = "LAST/covars.dat";
+
+// True when no point number occurs in more than one of rows 1..nf (each row up
+// to its terminating 0); numbers 1..m.
+bool NoCommonPoints(int nf, int m, const IntMatrix& function_points);
+
+// Sorts each of rows 1..nf ascending up to its 0.
+void SortConnectionRows(int nf, IntMatrix& function_points);
+
+// The step row h, 2h, 3h, 2h^5 (extended) into row[0..3].
+void FillStepRow(Extended h, Extended* row);
+
+}  // namespace runprep
