@@ -222,4 +222,24 @@ TEST_F(BaseStage, AFailedWriteIsReportedAndTheDataAreKept) {
   EXPECT_TRUE(s.ScriptDone());
 }
 
+TEST_F(BaseStage, AttemptsStandSideBySideAndWrapThenOnlyTheValueStays) {
+  Choose(s, 1);
+  for (int i = 0; i < 15; ++i) {  // 15 attempts of 6 columns wrap onto a second line
+    s.Wait(1).Line("1");
+    Choose(s.Wait(1), 1);  // "Enter the number ?"
+  }
+  s.Wait(1).Line("2");
+  s.Wait(1).Line("3");
+  s.Wait(1).Line("1");
+  s.Wait(1).Line("1");
+  s.KeyWhen([this] { return s.ScreenContains("Save the base data"); }, 13);
+  ASSERT_TRUE(EnterBaseData(m, n, r, nf, user_dir));
+  EXPECT_EQ(n, 6);
+  const std::string screen = setup_test::TrimmedScreen(s);
+  EXPECT_NE(screen.find("  Enter dimension number of each measuring point\n d = 2\n  Enter number of measuring points\n m = 3\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find(" d = 1"), std::string::npos) << screen;
+}
+
 }  // namespace

@@ -345,4 +345,15 @@ TEST_F(TableStage, UncertaintiesFromLastAreNotCopiedBackButTheQuestionIsAsked) {
   EXPECT_TRUE(s.ScriptDone());
 }
 
+TEST_F(TableStage, TheLastCopyTypedInAnotherSpellingIsNotWrittenOverItself) {
+  WriteFile("LAST/points.dat", "1 2\n3 4\n");
+  Choose(s, 4).Wait(1).Line("./last/../LAST/Points.DAT");
+  EnterWhenShown("Save the coordinates  (overwrite points.dat file) ?");  // "No"
+  FloatVector coords;
+  ASSERT_TRUE(EnterPoints(2, 4, coords, user_dir));
+  EXPECT_EQ(Extended(coords[4]), 4);
+  EXPECT_EQ(ReadFile("LAST/points.dat"), "1 2\n3 4\n");
+  EXPECT_TRUE(s.ScriptDone());
+}
+
 }  // namespace
