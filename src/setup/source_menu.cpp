@@ -106,3 +106,8 @@ void SourceMenu::ReportError(const std::string& text) {
 }
 
 void SourceMenu::SameTitleInErrorColours() { error_colours_ = true; }
+
+void SourceMenu::ReportOwnError(const std::string& text) {
+  title_ = text;
+  error_colours_ = true;
+}

@@ -49,6 +49,9 @@ class SourceMenu {
   void ReportError(const std::string& text);
   // The next pass shows the current title again, in the error colours.
   void SameTitleInErrorColours();
+  // The next pass shows text as it stands (an error text that ends with its
+  // own request for another source), in the error colours.
+  void ReportOwnError(const std::string& text);
 
  private:
   const SourceDialog& dialog_;
