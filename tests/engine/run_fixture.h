@@ -209,7 +209,7 @@ class RunTest : public ::testing::Test {
   void PrecisionFloat() { Option(2); }
   void Iterations(int count) {
     Option(3);
-    S().Line(std::to_string(count));
+    S().Wait(1).Line(std::to_string(count));  // the field flushes the keys typed ahead
   }
 
   // Runs the stage with the current flags and moves the flags on as the stage
