@@ -40,7 +40,7 @@ class Permutation {
   int32_t* p_;
 };
 
-constexpr size_t kMaxWorkDoubles = size_t{1} << 25;  // 256 MiB for the working copies
+constexpr size_t kMaxWorkDoubles = size_t{1} << 27;  // 1 GiB for the working copies
 
 // Every element read and written through Get and ElemPtr.
 void InvertGeneral(FloatMatrix& A, FloatMatrix& B, int n, int& err) {

@@ -31,7 +31,7 @@ bool Plain(const FloatMatrix& m) { return typeid(m) == typeid(FloatMatrix); }
 
 // Working copies above this many doubles are not made (the general way is
 // taken instead).
-constexpr size_t kMaxWorkDoubles = size_t{1} << 25;  // 256 MiB
+constexpr size_t kMaxWorkDoubles = size_t{1} << 27;  // 1 GiB
 
 // A buffer of Float values from block memory (error 203 before anything is
 // written), returned on every way out.

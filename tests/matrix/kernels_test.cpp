@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "matrix/block_memory.h"
 #include "matrix/float_matrix.h"
 #include "matrix/kernels.h"
+#include "matrix/progress.h"
 #include "matrix_test_util.h"
 #include "platform/float_traits.h"
+#include "platform/run_time_error.h"
 
 namespace {
 
@@ -310,6 +314,89 @@ TEST(Kernels, ReadZeroAndBlockMatricesThroughTheirOwnGet) {
   EXPECT_EQ(err, 0);
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(Extended(res.Get(i, j)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The progress digit turns once per row or column of a product and on the
+// steps of an inversion: 25 x 25 gives 18 + 17 + 23 + 25 = 83 ticks (tick limit
+// 18: decomposition steps 1..18, inverse of L for 1..17, inverse of U for 3..25,
+// one per row of the product).
+TEST(Kernels, ProgressTicksPerRowColumnAndStep) {
+  std::mt19937 gen(3);
+  for (bool general : {false, true}) {
+    SCOPED_TRACE(general);
+    auto make = [&](int r, int c) -> std::unique_ptr<FloatMatrix> {
+      if (general) return std::make_unique<matrix_test::Indirect>(r, c);
+      return std::make_unique<FloatMatrix>(r, c);
+    };
+    auto ticks = [](auto&& run) {
+      const int before = ProgressDigit;
+      run();
+      return (ProgressDigit - before + 10) % 10;
+    };
+    auto x = make(7, 5), y = make(5, 4), z = make(4, 3), r = make(7, 4), r3 = make(7, 3);
+    int err;
+    EXPECT_EQ(ticks([&] { MatMul(*x, *y, *r, 7, 5, 4, err); }), 7);
+    EXPECT_EQ(ticks([&] { TripleProduct(*x, *y, *z, *r3, 7, 5, 4, 3, false, false, false, false, err); }), 7);
+    EXPECT_EQ(ticks([&] { TripleProduct(*x, *y, *z, *r3, 7, 5, 4, 3, false, false, false, true, err); }), 3);
+    FloatVector v = MakeFloatVector(7), o = MakeFloatVector(7);
+    EXPECT_EQ(ticks([&] { MatVec(*x, v, o, 7, 5, err); }), 1);
+    EXPECT_EQ(ticks([&] { MatTVec(*x, v, o, 5, 7, err); }), 1);
+    auto a = make(25, 25), b = make(25, 25);
+    matrix_test::FillRandom(*a, gen);
+    for (int i = 1; i <= 25; ++i) *a->StoredElemPtr(i, i) = 30;
+    EXPECT_EQ(ticks([&] { InvertLU(*a, *b, 25, err); }), 3);
+    EXPECT_EQ(err, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A shortage of memory for a kernel's own buffer is error 203, raised before
+// any element of the result is written.
+TEST(Kernels, ShortageOfBufferMemoryWritesNothing) {
+  for (bool general : {false, true}) {
+    SCOPED_TRACE(general);
+    auto make = [&](int r, int c) -> std::unique_ptr<FloatMatrix> {
+      if (general) return std::make_unique<matrix_test::Indirect>(r, c);
+      return std::make_unique<FloatMatrix>(r, c);
+    };
+    auto x = make(4, 4), r = make(4, 4);
+    for (int i = 1; i <= 4; ++i) {
+      *x->StoredElemPtr(i, i) = 2;
+      for (int j = 1; j <= 4; ++j) *r->StoredElemPtr(i, j) = 9;
+    }
+    auto untouched = [&] {
+      for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 4; ++j) EXPECT_EQ(Extended(r->StoredGet(i, j)), 9);
+    };
+    const auto in_use = block_memory::GetStats().bytes_in_use;
+    int err = 5;
+    {
+      matrix_test::MemoryLimit limit(in_use);
+      try {
+        InvertLU(*x, *r, 4, err);
+        ADD_FAILURE() << "no error raised";
+      } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.Code(), 203);
+      }
+      if (general) {  // the triple product takes its buffer on the general way
+        try {
+          TripleProduct(*x, *x, *x, *r, 4, 4, 4, 4, false, false, false, false, err);
+          ADD_FAILURE() << "no error raised";
+        } catch (const RunTimeError& e) {
+          EXPECT_EQ(e.Code(), 203);
+        }
+      }
+    }
+    untouched();
+    EXPECT_EQ(block_memory::GetStats().bytes_in_use, in_use);
+  }
 }
 
 }  // namespace
