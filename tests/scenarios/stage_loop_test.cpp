@@ -138,9 +138,10 @@ TEST_F(StageLoop, InfoBoxThenEscInTheQuitQuestion) {
   EXPECT_TRUE(question);
 }
 
-TEST_F(StageLoop, AStageWithoutItsDialogYetChangesNothing) {
+// Esc in the source menu of "Base" gives the stage up: no flag changes.
+TEST_F(StageLoop, AGivenUpBaseChangesNothing) {
   StageFlags after;
-  s.Key('b');
+  s.Key('b').Esc();
   Then('q', [&] { after = CurrentStageFlags(); });
   s.Enter();
   EXPECT_EQ(ProgramMain(), 0);
