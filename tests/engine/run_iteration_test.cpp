@@ -75,8 +75,17 @@ TEST_F(RunIteration, PrecisionRulesMakeAnExtraIterationInANewRunOnly) {
     EXPECT_GE(IterationCount, 2) << "rule " << rule;
     EXPECT_EQ(State().IterationMode, -rule);
   }
-  // Continued with the Float rule, which already holds: one iteration. After
-  // convergence the menu offers "previous iteration number" first.
+}
+
+TEST_F(RunIteration, ContinuedRunEndsAsSoonAsTheRuleHolds) {
+  // The exact line through two points from the exact values: the rule holds
+  // after every iteration (no degrees of freedom, zero corrections).
+  Problem p = ExactLine(2);
+  ASSERT_TRUE(Load(p));
+  Precision01();
+  ASSERT_TRUE(Run().run_ok);
+  EXPECT_EQ(IterationCount, 2) << "one extra iteration in a new run";
+  // After convergence the menu offers "previous iteration number" first.
   bool offered = false;
   S().KeyWhen([&] { return offered = S().ScreenContains("previous iteration number") &&
                                      S().ScreenContains("Next iterations until"); },
@@ -85,7 +94,7 @@ TEST_F(RunIteration, PrecisionRulesMakeAnExtraIterationInANewRunOnly) {
   ASSERT_TRUE(Run().run_ok);
   EXPECT_TRUE(offered);
   EXPECT_EQ(State().IterationMode, -2);
-  EXPECT_EQ(IterationCount, 1) << "a continued run ends as soon as the rule holds";
+  EXPECT_EQ(IterationCount, 1) << "no extra iteration in a continued run";
 }
 
 TEST_F(RunIteration, ZeroChiSquareNeverMeetsThePrecisionRule) {

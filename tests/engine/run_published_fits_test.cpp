@@ -95,9 +95,10 @@ TEST_F(PublishedFit, ImplicitEllipse) {
   ASSERT_TRUE(Run().run_ok);
   const CommonState& st = State();
   const Extended want[] = {-0.99938016L, -2.93104929L, 0.08757307L, 0.01622996L, 0.07975383L};
-  const Extended tol = std::max(Tolerance() * 50, 2e-7L);
-  for (int s = 1; s <= 5; ++s) EXPECT_TRUE(Near(st.ParamValues[s], want[s - 1], tol)) << "a" << s;
-  EXPECT_TRUE(Near(st.Chi2, 0.0882471L, std::max(Tolerance() * 50, 1e-6L)));
+  // The published values have 8 (chi^2: 7) decimals: absolute tolerances.
+  const Extended tol = std::max(Tolerance() * 50, 6e-9L);
+  for (int s = 1; s <= 5; ++s) EXPECT_TRUE(Near(st.ParamValues[s], want[s - 1], tol, 1)) << "a" << s;
+  EXPECT_TRUE(Near(st.Chi2, 0.0882471L, std::max(Tolerance() * 50, 6e-8L), 1));
 }
 
 }  // namespace
