@@ -356,4 +356,21 @@ TEST_F(TableStage, TheLastCopyTypedInAnotherSpellingIsNotWrittenOverItself) {
   EXPECT_TRUE(s.ScriptDone());
 }
 
+TEST_F(TableStage, TypedBlockLayoutWrapsItemsBeforeTheEdge) {
+  // d = 22: one block per point; items " x1=" + typed value side by side.
+  Choose(s, 1);
+  for (int k = 1; k <= 22; ++k) s.Wait(1).Line("12345");
+  EnterWhenShown("Save the coordinates  (overwrite points.dat file) ?");
+  FloatVector coords;
+  ASSERT_TRUE(EnterPoints(1, 22, coords, user_dir));
+  EXPECT_EQ(Extended(coords[22]), 12345);
+  const std::string screen = setup_test::TrimmedScreen(s);
+  // Items of 9 or 10 columns: a line end once the column is beyond 80 minus the widest.
+  EXPECT_NE(screen.find("   Point No: 1\n x1=12345 x2=12345 x3=12345 x4=12345 x5=12345 x6=12345 x7=12345 x8=12345\n"
+                        " x9=12345 x10=12345"),
+            std::string::npos)
+      << screen;
+  EXPECT_TRUE(s.ScriptDone());
+}
+
 }  // namespace
