@@ -15,6 +15,9 @@
 #include "expr/func_stage.h"
 #include "platform/crt.h"
 #include "setup/base_stage.h"
+#include "setup/connections.h"
+#include "setup/errs_stage.h"
+#include "setup/initial_values.h"
 #include "setup/points_stage.h"
 
 namespace {
@@ -239,5 +242,56 @@ StageResult PointsStageAction(const StageFlags& flags) {
   EndRunOnEntry(flags);
   if (!EnterPoints(s.m, s.n, s.MeasuredCoords, s.UserDir)) return StageResult{};
   DeriveCoordinateSteps();
+  return Completed();
+}
+
+StageResult ErrsStageAction(const StageFlags& flags) {
+  CommonState& s = State();
+  EndRunOnEntry(flags);
+  if (!EnterPointErrors(s.d, s.m, s.n, s.PointCovBlocks, s.InputCovMatrix, s.NoCovarMatrix, InputMatrixExists(),
+                        s.UserDir)) {
+    return StageResult{};
+  }
+  s.CovarMatrixReleased = false;
+  s.UncertaintiesRescaled = false;
+  return Completed();
+}
+
+StageResult WhichStageAction(const StageFlags& flags) {
+  CommonState& s = State();
+  EndRunOnEntry(flags);
+  // The used parameters of the connections that existed before.
+  const bool had_connections = flags.valid[kStageWhich];
+  const int old_r_used = s.rUsed;
+  const IndexList old_params(s.ParamList.begin(), s.ParamList.begin() + (had_connections ? old_r_used + 1 : 0));
+  if (!EnterConnections(s.m, s.nf, s.r, FunctionParams, s.ParamList, s.EqCount, s.mUsed, s.rUsed,
+                        s.FunctionPoints, s.PointList, s.UserDir)) {
+    return StageResult{};
+  }
+  StageResult result = Completed();
+  if (had_connections) {
+    // Both lists ascend, so a parameter not used before is one that is not
+    // found among the old entries from the same position on.
+    bool widened = s.rUsed > old_r_used;
+    for (int k = 1; k <= s.rUsed && !widened; ++k) {
+      const int p = s.ParamList[static_cast<size_t>(k)];
+      widened = std::find(old_params.begin() + k, old_params.end(), p) == old_params.end();
+    }
+    result.params_widened = widened;
+  }
+  s.ConnectionsRenumbered = false;
+  return result;
+}
+
+StageResult InitStageAction(const StageFlags& flags) {
+  CommonState& s = State();
+  EndRunOnEntry(flags);
+  // Parameters that no function taken into account uses are neither asked
+  // nor checked; they keep their current values.
+  FloatVector values = MakeFloatVector(s.r);
+  for (int k = 1; k <= s.r; ++k) values[static_cast<size_t>(k)] = AVector[static_cast<size_t>(k)];
+  if (!EnterInitialValues(s.r, s.rUsed, s.ParamList, values, s.UserDir)) return StageResult{};
+  for (int k = 1; k <= s.r; ++k) AVector[static_cast<size_t>(k)] = values[static_cast<size_t>(k)];
+  DeriveParameterSteps();
   return Completed();
 }

@@ -8,9 +8,6 @@ StageResult NotCompleted() { return StageResult{}; }
 
 }  // namespace
 
-StageResult ErrsStageAction(const StageFlags&) { return NotCompleted(); }
-StageResult WhichStageAction(const StageFlags&) { return NotCompleted(); }
-StageResult InitStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult ParamsStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult AdjPntsStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult GInfStageAction(const StageFlags&) { return NotCompleted(); }
