@@ -129,6 +129,13 @@ TEST(StageFlagChanges, Table) {
       {"base new nf", Flags({1, 2, 3, 4, 5, 6}), kStageBase, Base(4, false, false, true, false),
        Flags({1, 3, 4})},
       {"base given up after a run", kAfterGoodRun, kStageBase, GivenUp(), kAfterGoodRun},
+      {"base nf = 1, new r above the equations of the chosen points", Flags({1, 2, 3, 4, 5, 6}), kStageBase,
+       [] {
+         StageResult r = Base(1, false, false, false, true);
+         r.connections_invalid = true;
+         return r;
+       }(),
+       Flags({1, 3, 4})},
       // "Func"
       {"func completed", Flags({1}, {6}), kStageFunc, Completed(), Flags({1, 2})},
       {"func completed after a run", kAfterGoodRun, kStageFunc, Completed(),
