@@ -8,8 +8,6 @@ StageResult NotCompleted() { return StageResult{}; }
 
 }  // namespace
 
-StageResult ParamsStageAction(const StageFlags&) { return NotCompleted(); }
-StageResult AdjPntsStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult GInfStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult OptStageAction(const StageFlags&) { return NotCompleted(); }
 StageResult PlotStageAction(const StageFlags&) { return NotCompleted(); }

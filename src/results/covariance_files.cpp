@@ -1,0 +1,73 @@
+#include "results/covariance_files.h"
+
+#include <new>
+#include <vector>
+
+#include "console/console.h"
+#include "console/message_box.h"
+#include "console/user_dir.h"
+#include "setup/data_saving.h"
+#include "setup/number_text.h"
+
+namespace {
+
+// A message line holds at most 76 characters: a long path keeps its end.
+std::string MessageLine(const std::string& s) { return s.size() <= 76 ? s : "..." + s.substr(s.size() - 73); }
+
+// Exponent digits deleted from the four of the scientific text.
+#if KARVO_FLOAT_SIZE == 8
+constexpr size_t kCutExponentDigits = 1;
+#else
+constexpr size_t kCutExponentDigits = 2;
+#endif
+
+}  // namespace
+
+std::string CovarianceItem(Extended x) {
+  const int w = FloatFieldWidth();
+  if (x == 0) return std::string(static_cast<size_t>(w - 7), ' ') + "0" + std::string(5, ' ');
+  std::string s = ScientificText(x, w);
+  const size_t e = s.find('E');
+  s.erase(e + 2, kCutExponentDigits);
+  return s;
+}
+
+void SaveCovariances(int per_group, int groups, FloatMatrix& cov, std::string& dir) {
+  const bool params = groups == 0;
+  const std::string name = params ? "parcovar.dat" : "pntcovar.dat";
+  const std::string word = params ? "parameter" : "adjusted-point";
+  if (MessageBox("Save the calculated " + word + " covariances?;overwrite file;" + MessageLine(dir + "/" + name),
+                 "No;Yes", 1) != '2') {
+    return;
+  }
+  if (dir.empty()) {
+    NewLine();
+    EnterUserDirectory(dir);
+  }
+  const std::string path = dir + "/" + name;
+  const int n = params ? per_group : per_group * groups;
+
+  const std::string title = params ? " Approximation result - the parameter covariances"
+                                   : " Approximation result - the adjusted-point covariances";
+  const size_t item = static_cast<size_t>(FloatFieldWidth());  // the widest item and its blank
+  std::string content;
+  try {
+    content.reserve(title.size() + 2 + static_cast<size_t>(n) * (static_cast<size_t>(n) * item + 2));
+  } catch (const std::bad_alloc&) {
+    MessageBox("Error!!!;There is not enough memory to write the file:;" + MessageLine(path) +
+                   ";The data are kept in memory.",
+               "Continue", 2);
+    return;
+  }
+  content += title;
+  content += "\r\n";
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      content += CovarianceItem(cov.Get(i, j));
+      content += ' ';
+    }
+    content += "\r\n";
+  }
+  if (!WriteDataFile(path, content)) return;
+  MessageBox(" The " + word + " covariance matrix has been saved in;" + MessageLine(path), "OK", 1);
+}
