@@ -2,6 +2,7 @@
 // B and W single rows, S a strip of d x d blocks. Nothing of EqCount x EqCount
 // or EqCount x nUsed elements is kept; each equation touches only the d
 // columns of its own block.
+#include <new>
 #include <vector>
 
 #include "engine/least_squares_internal.h"
@@ -9,6 +10,8 @@
 #include "platform/run_time_error.h"
 
 namespace lsq_detail {
+
+size_t WorkDoublesLimit = size_t{1} << 25;  // 256 MiB of doubles
 
 namespace {
 
@@ -53,20 +56,110 @@ void CompactEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int 
   }
 }
 
+namespace {
+
+// The non-zero elements of A row by row: the columns index[k] and values
+// value[k], k = start[e-1] .. start[e]-1, j ascending within row e. A sum that
+// starts at 0 and skips the exact zeros of A is the same, bit for bit, as the
+// sum over every term.
+struct SparseRows {
+  std::vector<int> start;
+  std::vector<int> index;
+  std::vector<double> value;
+};
+
+// False when the copy is too large or cannot be had (the loops then read A
+// itself).
+bool SparseCopy(FloatMatrix& A, int eq_count, int r_used, SparseRows& out) {
+  const size_t cells = static_cast<size_t>(eq_count) * static_cast<size_t>(r_used);
+  if (cells > WorkDoublesLimit) return false;
+  try {
+    const Reader a(A);
+    std::vector<double> row(static_cast<size_t>(r_used) + 1);
+    out.start.assign(static_cast<size_t>(eq_count) + 1, 0);
+    for (int e = 1; e <= eq_count; ++e) {
+      a.Row(e, 1, r_used, &row[1]);
+      for (int j = 1; j <= r_used; ++j) {
+        if (row[j] == 0.0) continue;
+        out.index.push_back(j);
+        out.value.push_back(row[j]);
+      }
+      out.start[e] = static_cast<int>(out.index.size());
+    }
+  } catch (const std::bad_alloc&) {
+    out = SparseRows{};
+    return false;
+  }
+  return true;
+}
+
+// sum over k of (x[e] w[e]) y[e], e = rows[k], in extended precision. Kept
+// out of line so that the sum stays in a register.
+[[gnu::noinline]] Extended WeightedDot(const int* rows, int count, const double* x,
+                                       const double* w, const double* y) {
+  Extended sum = 0.0L;
+  for (int k = 0; k < count; ++k) {
+    const int e = rows[k];
+    sum += (Extended(x[e]) * w[e]) * y[e];
+  }
+  return sum;
+}
+
+// A as a dense column-major copy: at[(j-1) eq_count + (e-1)] = A(e, j).
+bool ColumnCopy(FloatMatrix& A, int eq_count, int r_used, std::vector<double>& at) {
+  const size_t cells = static_cast<size_t>(eq_count) * static_cast<size_t>(r_used);
+  if (cells > WorkDoublesLimit) return false;
+  try {
+    at.resize(cells);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const Reader a(A);
+  std::vector<double> row(static_cast<size_t>(r_used) + 1);
+  for (int e = 1; e <= eq_count; ++e) {
+    a.Row(e, 1, r_used, &row[1]);
+    for (int j = 1; j <= r_used; ++j) at[static_cast<size_t>(j - 1) * eq_count + (e - 1)] = row[j];
+  }
+  return true;
+}
+
+}  // namespace
+
 void CompactNormalMatrix(FloatMatrix& A, FloatMatrix& W, FloatMatrix& T, int eq_count,
                          int r_used) {
   const Reader a(A);
   const Writer t(T);
   std::vector<double> wrow(static_cast<size_t>(eq_count) + 1);
   Reader(W).Row(1, 1, eq_count, &wrow[1]);
+  std::vector<double> at;
+  if (ColumnCopy(A, eq_count, r_used, at)) {
+    // t(i, j) = sum over e of (A(e, i) W(1, e)) A(e, j), e ascending over the
+    // equations that contain parameter i (the others add exact zeros).
+    std::vector<int> rows_of_i;
+    rows_of_i.reserve(static_cast<size_t>(eq_count));
+    for (int i = 1; i <= r_used; ++i) {
+      const double* col_i = at.data() + static_cast<size_t>(i - 1) * eq_count;
+      rows_of_i.clear();
+      for (int e = 1; e <= eq_count; ++e)
+        if (col_i[e - 1] != 0.0) rows_of_i.push_back(e - 1);
+      for (int j = i; j <= r_used; ++j) {
+        const double* col_j = at.data() + static_cast<size_t>(j - 1) * eq_count;
+        const Extended sum = WeightedDot(rows_of_i.data(), static_cast<int>(rows_of_i.size()),
+                                         col_i, &wrow[1], col_j);
+        t(i, j, sum);
+        t(j, i, sum);
+      }
+    }
+    return;
+  }
   std::vector<Extended> c(static_cast<size_t>(eq_count) + 1);
   std::vector<Extended> acc(static_cast<size_t>(r_used) + 1);
   std::vector<double> arow(static_cast<size_t>(r_used) + 1);
   for (int i = 1; i <= r_used; ++i) {
     for (int e = 1; e <= eq_count; ++e) c[e] = Extended(a(e, i)) * wrow[e];
     for (int j = i; j <= r_used; ++j) acc[j] = 0.0L;
-    // t(i, j) = sum over e of A(e, i) W(1, e) A(e, j), e ascending for every j;
-    // an equation without parameter i adds exact zeros and is skipped.
+    // The same sums with A read row by row; an equation without parameter i
+    // adds exact zeros and is skipped.
     for (int e = 1; e <= eq_count; ++e) {
       if (c[e] == 0.0L) continue;
       a.Row(e, i, r_used, &arow[i]);
@@ -86,22 +179,31 @@ void CompactParameterStep(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, const 
   const Reader n(N);
   std::vector<double> wrow(static_cast<size_t>(eq_count) + 1);
   Reader(W).Row(1, 1, eq_count, &wrow[1]);
-  std::vector<double> q(static_cast<size_t>(eq_count) + 1);
+  std::vector<double> wv(static_cast<size_t>(eq_count) + 1);
+  for (int e = 1; e <= eq_count; ++e) wv[e] = LoadV(w, e);
   std::vector<double> nrow(static_cast<size_t>(r_used) + 1);
-  std::vector<double> arow(static_cast<size_t>(r_used) + 1);
+  SparseRows rows;
+  const bool sparse = SparseCopy(A, eq_count, r_used, rows);
+  std::vector<double> arow(sparse ? 0 : static_cast<size_t>(r_used) + 1);
   for (int s = 1; s <= r_used; ++s) {
     ProgressTick();
     n.Row(s, 1, r_used, &nrow[1]);
-    // q := row s of N A^T W, rounded as a stored vector.
+    // q_e := W(1, e) (row s of N A^T)_e, rounded as the scratch vector stores
+    // it, and at once added into da_s = sum over e of q_e w_e (e ascending).
+    Extended sum_da = 0.0L;
     for (int e = 1; e <= eq_count; ++e) {
-      a.Row(e, 1, r_used, &arow[1]);
-      Extended sum = 0.0L;
-      for (int j = 1; j <= r_used; ++j) sum += Extended(nrow[j]) * arow[j];
-      q[e] = float_fast::RoundToFloat(wrow[e] * sum);
+      Extended dot = 0.0L;
+      if (sparse) {
+        for (int k = rows.start[e - 1]; k < rows.start[e]; ++k)
+          dot += Extended(nrow[rows.index[k]]) * rows.value[k];
+      } else {
+        a.Row(e, 1, r_used, &arow[1]);
+        for (int j = 1; j <= r_used; ++j) dot += Extended(nrow[j]) * arow[j];
+      }
+      const double q = float_fast::RoundToFloat(wrow[e] * dot);
+      sum_da += Extended(q) * wv[e];
     }
-    Extended sum = 0.0L;
-    for (int e = 1; e <= eq_count; ++e) sum += Extended(q[e]) * LoadV(w, e);
-    StoreV(da, s, sum);
+    StoreV(da, s, sum_da);
   }
 }
 

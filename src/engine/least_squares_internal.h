@@ -2,6 +2,7 @@
 // least_squares_step.cpp, least_squares_compact.cpp and the checks).
 #pragma once
 
+#include <cstddef>
 #include <typeinfo>
 
 #include "matrix/float_fast.h"
@@ -10,6 +11,10 @@
 #include "platform/float.h"
 
 namespace lsq_detail {
+
+// Working copies of more elements than this are not made; the loops then read
+// the matrices themselves (the same numbers, more slowly). Tests lower it.
+extern size_t WorkDoublesLimit;
 
 // Reads the elements of a matrix object: a plain stored FloatMatrix from its
 // rows, every other kind through its virtual Get (the same values). Values

@@ -1,6 +1,7 @@
 // The checks of a least-squares step: a singular system and a negative
 // variance, with their reports; and the determinant by complete pivoting.
 #include <cmath>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -30,19 +31,45 @@ void ReportUnsuitableProblem() {
       "Press", 2);
 }
 
-bool EliminateWithCompletePivoting(int n, FloatMatrix& T, int& sign) {
-  using float_fast::Load;
-  sign = 1;
-  auto at = [&T](int i, int j) -> Float& { return T.RowPtr(i)[j - 1]; };
+namespace {
 
-  // The pivot of step 1: the first largest |T(i, j)| in row order. Later
-  // pivots are searched while the remaining block is updated, in the same
-  // order over the same values.
+// Element access of the elimination: on the Float rows of a matrix, or on an
+// exact double copy of them whose every store is rounded as a store into
+// Float would round it (the same numbers, much faster for the 6-byte Float).
+struct FloatRows {
+  FloatMatrix& t;
+  double Get(int i, int j) const { return float_fast::Load(t.RowPtr(i)[j - 1]); }
+  double Set(int i, int j, Extended x) const {
+    const Float f(x);
+    t.RowPtr(i)[j - 1] = f;
+    return float_fast::Load(f);
+  }
+  void Swap(int i1, int j1, int i2, int j2) const {
+    std::swap(t.RowPtr(i1)[j1 - 1], t.RowPtr(i2)[j2 - 1]);
+  }
+};
+
+struct DoubleRows {
+  double* a;
+  int n;
+  double& At(int i, int j) const { return a[static_cast<size_t>(i - 1) * n + (j - 1)]; }
+  double Get(int i, int j) const { return At(i, j); }
+  double Set(int i, int j, Extended x) const { return At(i, j) = float_fast::RoundToFloat(x); }
+  void Swap(int i1, int j1, int i2, int j2) const { std::swap(At(i1, j1), At(i2, j2)); }
+};
+
+// Gaussian elimination with complete pivoting. The pivot of each step is the
+// first largest |T(i, j)| in row order over the remaining block; after step 1
+// it is found while that block is updated, in the same order over the same
+// values.
+template <class Rows>
+bool Eliminate(int n, const Rows& t, int& sign) {
+  sign = 1;
   int p = 1, q = 1;
-  double best = std::fabs(Load(at(1, 1)));
+  double best = std::fabs(t.Get(1, 1));
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
-      const double x = std::fabs(Load(at(i, j)));
+      const double x = std::fabs(t.Get(i, j));
       if (x > best) {
         best = x;
         p = i;
@@ -50,28 +77,24 @@ bool EliminateWithCompletePivoting(int n, FloatMatrix& T, int& sign) {
       }
     }
   }
-
   std::vector<double> pivot_row(static_cast<size_t>(n) + 1);
   for (int k = 1; k <= n - 1; ++k) {
     if (best == 0.0) return false;
     if (p != k) {
       sign = -sign;
-      for (int j = k; j <= n; ++j) std::swap(at(k, j), at(p, j));
+      for (int j = k; j <= n; ++j) t.Swap(k, j, p, j);
     }
     if (q != k) {
       sign = -sign;
-      for (int i = k; i <= n; ++i) std::swap(at(i, k), at(i, q));
+      for (int i = k; i <= n; ++i) t.Swap(i, k, i, q);
     }
-    const Extended pivot = Load(at(k, k));
-    for (int j = k + 1; j <= n; ++j) pivot_row[j] = Load(at(k, j));
+    const Extended pivot = t.Get(k, k);
+    for (int j = k + 1; j <= n; ++j) pivot_row[j] = t.Get(k, j);
     best = -1.0;
     for (int i = k + 1; i <= n; ++i) {
-      Float* row = T.RowPtr(i);
-      const Extended f = Load(row[k - 1]) / pivot;
+      const Extended f = t.Get(i, k) / pivot;
       for (int j = k + 1; j <= n; ++j) {
-        const Float x(Load(row[j - 1]) - f * pivot_row[j]);
-        row[j - 1] = x;
-        const double ax = std::fabs(Load(x));
+        const double ax = std::fabs(t.Set(i, j, t.Get(i, j) - f * pivot_row[j]));
         if (ax > best) {
           best = ax;
           p = i;
@@ -80,7 +103,34 @@ bool EliminateWithCompletePivoting(int n, FloatMatrix& T, int& sign) {
       }
     }
   }
-  return Load(at(n, n)) != 0.0;
+  return t.Get(n, n) != 0.0;
+}
+
+// A double working copy of n x n values, when it can be had (else empty).
+std::vector<double> WorkingCopy(int n) {
+  std::vector<double> a;
+  const size_t count = static_cast<size_t>(n) * static_cast<size_t>(n);
+  if (count > WorkDoublesLimit) return a;
+  try {
+    a.resize(count);
+  } catch (const std::bad_alloc&) {
+    a.clear();
+  }
+  return a;
+}
+
+}  // namespace
+
+bool EliminateWithCompletePivoting(int n, FloatMatrix& T, int& sign) {
+  std::vector<double> a = WorkingCopy(n);
+  if (a.empty()) return Eliminate(n, FloatRows{T}, sign);
+  const DoubleRows rows{a.data(), n};
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) rows.At(i, j) = float_fast::Load(T.RowPtr(i)[j - 1]);
+  const bool regular = Eliminate(n, rows, sign);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) T.RowPtr(i)[j - 1] = rows.At(i, j);
+  return regular;
 }
 
 Extended Determinant(int n, FloatMatrix& T) {
@@ -97,14 +147,22 @@ bool CheckNonSingular(FloatMatrix& M) {
   if (n == 1) {
     regular = M.Get(1, 1) != 0;
   } else {
-    FloatMatrix T(n, n);
+    // The elimination of Determinant on a copy of M.
     const Reader m(M);
-    for (int i = 1; i <= n; ++i) {
-      Float* row = T.RowPtr(i);
-      for (int j = 1; j <= n; ++j) row[j - 1] = Float(m(i, j));
-    }
     int sign = 1;
-    regular = EliminateWithCompletePivoting(n, T, sign);
+    std::vector<double> a = WorkingCopy(n);
+    if (!a.empty()) {
+      const DoubleRows rows{a.data(), n};
+      for (int i = 1; i <= n; ++i) m.Row(i, 1, n, &rows.At(i, 1));
+      regular = Eliminate(n, rows, sign);
+    } else {
+      FloatMatrix T(n, n);
+      for (int i = 1; i <= n; ++i) {
+        Float* row = T.RowPtr(i);
+        for (int j = 1; j <= n; ++j) row[j - 1] = Float(m(i, j));
+      }
+      regular = Eliminate(n, FloatRows{T}, sign);
+    }
   }
   if (!regular) ReportUnsuitableProblem();
   return regular;

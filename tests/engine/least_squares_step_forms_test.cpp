@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/derivatives.h"
+#include "engine/least_squares_internal.h"
 #include "engine/least_squares_step.h"
 #include "expr/eval_state.h"
 #include "matrix/ext_matrix.h"
@@ -226,6 +227,65 @@ TEST_F(StorageForms, GeneralProductsEqualTheKernelsBitForBit) {
   ASSERT_TRUE(FormInverseNormal(Ai, Wi, Ni, eq, r, false));
   EXPECT_TRUE(matrix_test::SameValues(Wi, Wref));
   EXPECT_TRUE(matrix_test::SameValues(Ni, Nref));
+}
+
+// The working copies (column and row copies of A, the double copy of the
+// elimination) give the numbers of the plain loops over the matrices, bit for
+// bit. With the limit at 0 no copy is made.
+class WithoutWorkingCopies {
+ public:
+  WithoutWorkingCopies() : saved_(lsq_detail::WorkDoublesLimit) { lsq_detail::WorkDoublesLimit = 0; }
+  ~WithoutWorkingCopies() { lsq_detail::WorkDoublesLimit = saved_; }
+
+ private:
+  size_t saved_;
+};
+
+TEST_F(StorageForms, WorkingCopiesGiveTheNumbersOfThePlainLoops) {
+  constexpr int eq = 40, r = 6;
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  FloatMatrix A(eq, r), W(1, eq);
+  for (int e = 1; e <= eq; ++e) {
+    *W.ElemPtr(1, e) = 0.5 + (dist(gen) + 1) / 2;
+    // Two groups of equations with parameters of their own and two shared.
+    for (int s = 1; s <= r; ++s) {
+      const bool own = s <= 2 ? true : (e % 2 == 0) == (s <= 4);
+      *A.ElemPtr(e, s) = own ? dist(gen) : 0.0;
+    }
+  }
+  FloatVector w = MakeFloatVector(eq);
+  for (int e = 1; e <= eq; ++e) w[static_cast<size_t>(e)] = dist(gen);
+
+  auto solve = [&](FloatMatrix& N, FloatVector& da) {
+    ASSERT_TRUE(FormInverseNormal(A, W, N, eq, r, true));
+    SolveParameterStep(A, W, N, w, da, eq, r, true);
+  };
+  FloatMatrix N1(r, r), N2(r, r);
+  FloatVector da1 = MakeFloatVector(r), da2 = MakeFloatVector(r);
+  solve(N1, da1);
+  {
+    WithoutWorkingCopies plain;
+    solve(N2, da2);
+  }
+  EXPECT_TRUE(matrix_test::SameValues(N1, N2));
+  for (int s = 1; s <= r; ++s)
+    EXPECT_EQ(Extended(da1[static_cast<size_t>(s)]), Extended(da2[static_cast<size_t>(s)])) << s;
+
+  // The elimination with complete pivoting, on the copy and on the Float rows.
+  constexpr int n = 30;
+  FloatMatrix T1(n, n), T2(n, n);
+  matrix_test::FillRandom(T1, gen);
+  matrix_test::CopyInto(T1, T2);
+  const Extended det1 = Determinant(n, T1);
+  Extended det2;
+  {
+    WithoutWorkingCopies plain;
+    det2 = Determinant(n, T2);
+  }
+  EXPECT_EQ(det1, det2);
+  EXPECT_NE(det1, 0.0L);
+  EXPECT_TRUE(matrix_test::SameValues(T1, T2));
 }
 
 }  // namespace
