@@ -96,6 +96,46 @@ TEST(FormatValueAndUncertainty, ZeroReferenceUsesTheSmallestFloat) {
   EXPECT_EQ(t.value.substr(0, 4), " 2.5");
 }
 
+// A 5 in the first dropped digit rounds away from zero in every form; the
+// values are exact binary fractions, so the tie is exact in every build.
+TEST(Rounding, TiesGoAwayFromZero) {
+  EXPECT_EQ(FormatToDecade(Float(0.125L), -2), " 0.13    ");
+  EXPECT_EQ(FormatToDecade(Float(-0.125L), -2), "-0.13    ");
+  EXPECT_EQ(FormatToDecade(Float(1.125L), -2), " 1.13    ");
+  EXPECT_EQ(FormatToDecade(Float(1234.5L), 0), " 1.235E+3 ");
+  EXPECT_EQ(FormatToDecade(Float(-1234.5L), 0), "-1.235E+3 ");
+  EXPECT_EQ(FormatByChange(Float(0.125L), Float(0.0078125L)), "0.13");
+  EXPECT_EQ(FormatByChange(Float(-0.125L), Float(0.0078125L)), "-0.13");
+  EXPECT_EQ(FormatByChange(Float(12345), Float(1)), " 1.235E+4 ");
+  EXPECT_EQ(FormatByChange(Float(2.5L), Float(1)), "3.");
+}
+
+// The decimal reference 0.01 as each build stores it: just below 0.01 in the
+// 4-byte float (exponent -3, two decimals), just above in the others.
+TEST(FormatByChange, DecimalReferencePerBuild) {
+#if KARVO_FLOAT_SIZE == 4
+  EXPECT_EQ(FormatByChange(Float(123.456L), Float(0.01L)), "123.46");
+#else
+  EXPECT_EQ(FormatByChange(Float(123.456L), Float(0.01L)), "123.5");
+#endif
+}
+
+// A zero reference: the decade of SmallestFloat (-45, -39, -323), so
+// MaxDigits digits in every build.
+TEST(FormatValueAndUncertainty, ZeroReferencePerBuild) {
+  const auto t = FormatValueAndUncertainty(Float(2.5L), Float(0.5L), Float(0), Float(0));
+#if KARVO_FLOAT_SIZE == 4
+  EXPECT_EQ(t.value, " 2.500000    ");
+  EXPECT_EQ(t.uncertainty, " 0.5000000    ");
+#elif KARVO_FLOAT_SIZE == 6
+  EXPECT_EQ(t.value, " 2.5000000000    ");
+  EXPECT_EQ(t.uncertainty, " 0.50000000000    ");
+#else
+  EXPECT_EQ(t.value, " 2.50000000000000    ");
+  EXPECT_EQ(t.uncertainty, " 0.500000000000000    ");
+#endif
+}
+
 TEST(FixedText, RoundsFromTheExactValue) {
   EXPECT_EQ(FixedText(0.125L, 2), "0.13");   // exact tie, away from zero
   EXPECT_EQ(FixedText(-0.125L, 2), "-0.13");
