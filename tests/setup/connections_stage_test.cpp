@@ -300,4 +300,22 @@ TEST_F(Which, KeyboardRepeatAndGiveUpLeaveTheListsAlone) {
   EXPECT_TRUE(s.ScriptDone());
 }
 
+TEST_F(Which, TypedRowsWithoutAnyEquationAreRefused) {
+  // Both functions not taken into account: nothing to fit.
+  Prepare(2, 10, 1);
+  Choose(s, 1);
+  s.Wait(kPastHeading).Line("0");
+  s.Wait(1).Line("0 0");
+  KeyWhenShown("every number >= 0 ,", 13);  // "Retry ?": the entry starts again
+  s.Wait(kPastHeading).Line("0");
+  s.Wait(1).Line("4");
+  KeyWhenShown("Save this connection", 13);
+  ASSERT_TRUE(Run(10, 2, 1));
+  EXPECT_EQ(eq, 1);
+  EXPECT_EQ(r_used, 0);  // function 2 mentions no parameter here
+  EXPECT_EQ(Row(1), std::vector<int>{});
+  EXPECT_EQ(Row(2), std::vector<int>{4});
+  EXPECT_TRUE(s.ScriptDone());
+}
+
 }  // namespace
