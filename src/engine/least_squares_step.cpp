@@ -13,10 +13,14 @@ using namespace lsq_detail;
 namespace {
 
 // The non-zero columns of each row of B: lo[e]..hi[e] (lo > hi for a row of
-// zeros). Outside that span a row adds only exact zeros to a sum that starts
-// at 0, so a product over the span equals the full product bit for bit.
+// zeros), and the values of those spans, row after row, from start[e].
+// Outside its span a row adds only exact zeros to a sum that starts at 0, so
+// a product over the span equals the full product bit for bit.
 struct RowSpans {
   std::vector<int> lo, hi;
+  std::vector<size_t> start;
+  std::vector<double> value;
+  double At(int e, int j) const { return value[start[e] + static_cast<size_t>(j - lo[e])]; }
 };
 
 RowSpans FindRowSpans(FloatMatrix& B, int rows, int cols) {
@@ -24,8 +28,10 @@ RowSpans FindRowSpans(FloatMatrix& B, int rows, int cols) {
   RowSpans s;
   s.lo.assign(static_cast<size_t>(rows) + 1, cols + 1);
   s.hi.assign(static_cast<size_t>(rows) + 1, 0);
+  s.start.assign(static_cast<size_t>(rows) + 1, 0);
   std::vector<double> row(static_cast<size_t>(cols) + 1);
   for (int e = 1; e <= rows; ++e) {
+    s.start[e] = s.value.size();
     b.Row(e, 1, cols, &row[1]);
     int j = 1;
     while (j <= cols && row[j] == 0.0) ++j;
@@ -34,34 +40,54 @@ RowSpans FindRowSpans(FloatMatrix& B, int rows, int cols) {
     int k = cols;
     while (row[k] == 0.0) --k;
     s.hi[e] = k;
+    s.value.insert(s.value.end(), row.begin() + j, row.begin() + k + 1);
   }
   return s;
 }
 
+// buf[k] := sum over t of b[t] rows[t][k], t ascending, k = 1..n (each sum
+// kept in a register), rounded to Float.
+[[gnu::noinline]] void SparseRowTimesMatrix(const double* b, const double* const* rows, int terms,
+                                            int n, double* buf) {
+  for (int k = 1; k <= n; ++k) {
+    Extended sum = 0.0L;
+    for (int t = 0; t < terms; ++t) sum += Extended(b[t]) * rows[t][k];
+    buf[k] = float_fast::RoundToFloat(sum);
+  }
+}
+
 // T := B S B^T as the triple product with the left pair first: row i of B S
 // is formed and rounded, then multiplied by B^T; one progress tick per row.
+// Only the non-zero elements of B take part.
 void EquationCovariance(FloatMatrix& B, FloatMatrix& S, FloatMatrix& T, int eq_count,
                         int n_used) {
-  const Reader b(B);
   const Reader s(S);
   const Writer t(T);
   const RowSpans span = FindRowSpans(B, eq_count, n_used);
-  std::vector<Extended> acc(static_cast<size_t>(n_used) + 1);
   std::vector<double> buf(static_cast<size_t>(n_used) + 1);
-  std::vector<double> srow(static_cast<size_t>(n_used) + 1);
+  std::vector<double> coef;
+  std::vector<std::vector<double>> srows;
+  std::vector<const double*> rows;
   for (int i = 1; i <= eq_count; ++i) {
     ProgressTick();
-    for (int k = 1; k <= n_used; ++k) acc[k] = 0.0L;
+    coef.clear();
+    rows.clear();
     for (int j = span.lo[i]; j <= span.hi[i]; ++j) {
-      const Extended bij = b(i, j);
-      if (bij == 0.0L) continue;
-      s.Row(j, 1, n_used, &srow[1]);
-      for (int k = 1; k <= n_used; ++k) acc[k] += bij * srow[k];
+      const double bij = span.At(i, j);
+      if (bij == 0.0) continue;
+      if (srows.size() <= coef.size()) srows.emplace_back(static_cast<size_t>(n_used) + 1);
+      std::vector<double>& row = srows[coef.size()];
+      s.Row(j, 1, n_used, &row[1]);
+      coef.push_back(bij);
+      rows.push_back(row.data());
     }
-    for (int k = 1; k <= n_used; ++k) buf[k] = float_fast::RoundToFloat(acc[k]);
+    SparseRowTimesMatrix(coef.data(), rows.data(), static_cast<int>(coef.size()), n_used,
+                         buf.data());
     for (int l = 1; l <= eq_count; ++l) {
+      const double* bl = &span.value[span.start[l]];
+      const double* bk = &buf[static_cast<size_t>(span.lo[l])];
       Extended sum = 0.0L;
-      for (int k = span.lo[l]; k <= span.hi[l]; ++k) sum += Extended(b(l, k)) * buf[k];
+      for (int k = 0; k <= span.hi[l] - span.lo[l]; ++k) sum += Extended(bl[k]) * bk[k];
       t(i, l, sum);
     }
   }

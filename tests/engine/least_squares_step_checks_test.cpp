@@ -203,4 +203,16 @@ TEST_F(StepChecks, CompactZeroDenominatorIsDivisionByZero) {
   }
 }
 
+// One parameter that no equation depends on: the 1 x 1 normal matrix is 0,
+// the same report (not a division by zero).
+TEST_F(StepChecks, SingleParameterWithoutEquationIsReported) {
+  FloatMatrix A(2, 1), W(1, 2), N(1, 1);
+  Fill(W, {{1, 1}});
+  Fill(N, {{3}});
+  ExpectBox(kUnsuitable);
+  EXPECT_FALSE(FormInverseNormal(A, W, N, 2, 1, true));
+  ExpectBoxWasShown();
+  EXPECT_EQ(Extended(N.Get(1, 1)), 3.0L);
+}
+
 }  // namespace
