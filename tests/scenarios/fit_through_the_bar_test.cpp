@@ -1,0 +1,145 @@
+// Whole fits through the stage bar: the problem from the files of a user
+// directory, "Run" with the Float precision rule, the results against
+// published solutions, and a continued run.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/iteration.h"
+#include "engine/program_main.h"
+#include "engine/stage_flags.h"
+#include "platform/float_traits.h"
+#include "scenarios/scenario_fixture.h"
+
+namespace scenario {
+namespace {
+
+// Relative agreement of a converged run in this build.
+Extended Tolerance() { return kFloatSize == 4 ? 2e-5L : kFloatSize == 6 ? 2e-8L : 1e-11L; }
+
+bool Near(Extended got, Extended want, Extended tol) { return std::fabs(got - want) <= tol; }
+
+struct Snapshot {
+  StageFlags flags;
+  std::vector<Extended> a, sigma;
+  Extended chi2 = 0;
+  int iterations = 0;
+  bool compact = false;
+};
+
+class FitThroughTheBar : public ProgramScenario {
+ protected:
+  // "Base" to "Init" from the standard files of the directory "data".
+  void EnterProblem() {
+    s_.Key('b');
+    Choose("basedata.dat file?", 3);
+    Type(" Enter user directory name: ", "data");
+    Press("Base  Func", 'f');
+    Choose("Enter the function from:", 3);
+    Press("Base  Func", 'p');
+    Choose("points.dat file", 3);
+    Press("Base  Func", 'e');
+    Choose("measuring uncertainties only", 1);
+    Choose("errors.dat file", 3);
+    Press("Base  Func", 'i');
+    Choose("params.dat file", 3);
+  }
+  // Once the run has ended and the bar is back: the results are noted, then
+  // the key.
+  void NoteAtBar(Snapshot& out, uint8_t key) {
+    s_.KeyWhen([this, &out] {
+      if (ChosenStage != 0 || !s_.ScreenContains("Base  Func")) return false;
+      const CommonState& st = State();
+      out.flags = CurrentStageFlags();
+      out.a.clear();
+      out.sigma.clear();
+      for (int s = 1; s <= st.rUsed; ++s) {
+        out.a.push_back(st.ParamValues[s]);
+        out.sigma.push_back(st.ParamSigmas[s]);
+      }
+      out.chi2 = st.Chi2;
+      out.iterations = IterationCount;
+      out.compact = st.CompactMode;
+      return true;
+    }, key);
+  }
+};
+
+// York (1966), Pearson's data with York's weights w = 1/sigma^2; published:
+// a1 = 5.47991022, a2 = -0.480533407, sigmas 0.2949707, 0.0579850,
+// chi^2 = 11.866353.
+TEST_F(FitThroughTheBar, PearsonYorkStraightLine) {
+  Put("data/basedata.dat", "2 10 1 2\n");
+  Put("data/function.1", " a1+a2*x1-x2\r\n");
+  Put("data/points.dat",
+      "0.0 5.9\n0.9 5.4\n1.8 4.4\n2.6 4.6\n3.3 3.5\n4.4 3.7\n5.2 2.8\n6.1 2.8\n6.5 2.4\n7.4 1.5\n");
+  // 1/sqrt(w) to 16 digits.
+  Put("data/errors.dat",
+      "0.03162277660168379 1\n0.03162277660168379 0.7453559924999299\n"
+      "0.04472135954999579 0.5\n0.03535533905932738 0.3535533905932738\n"
+      "0.07071067811865475 0.2236067977499790\n0.1118033988749895 0.2236067977499790\n"
+      "0.1290994448735806 0.1195228609334394\n0.2236067977499790 0.1195228609334394\n"
+      "0.7453559924999299 0.1\n1 0.04472135954999579\n");
+  Put("data/params.dat", "5\n-0.5\n");
+  EnterProblem();
+  Snapshot r;
+  Press("Base  Func", 'r');
+  Choose("Iterate until", 2);
+  NoteAtBar(r, 'q');
+  s_.Enter();
+  EXPECT_EQ(ProgramMain(), 0);
+  EXPECT_TRUE(s_.ScriptDone());
+
+  EXPECT_TRUE(r.flags.valid[kStageRun]);
+  EXPECT_TRUE(r.flags.fresh[kStageRun]);
+  EXPECT_TRUE(r.compact);
+  ASSERT_EQ(r.a.size(), 2u);
+  const Extended t = Tolerance();
+  EXPECT_TRUE(Near(r.a[0], 5.47991022L, std::max(t * 5.5L, 6e-9L))) << static_cast<double>(r.a[0]);
+  EXPECT_TRUE(Near(r.a[1], -0.480533407L, std::max(t * 0.5L, 6e-10L))) << static_cast<double>(r.a[1]);
+  EXPECT_TRUE(Near(r.sigma[0], 0.2949707L, 6e-8L + t)) << static_cast<double>(r.sigma[0]);
+  EXPECT_TRUE(Near(r.sigma[1], 0.0579850L, 6e-8L + t)) << static_cast<double>(r.sigma[1]);
+  EXPECT_TRUE(Near(r.chi2, 11.866353L, std::max(t * 12, 6e-7L))) << static_cast<double>(r.chi2);
+  const StageOpening open = OpenStages(r.flags);
+  for (int stage = kStageParams; stage <= kStagePlot; ++stage) EXPECT_TRUE(StageEnabled(open, stage)) << stage;
+}
+
+// An implicit ellipse, unit uncertainties; the exact least-squares solution
+// a = -0.99938016, -2.93104929, 0.08757307, 0.01622996, 0.07975383,
+// chi^2 = 0.0882471. A continued run keeps the solution.
+TEST_F(FitThroughTheBar, ImplicitEllipseAndAContinuedRun) {
+  Put("data/basedata.dat", "2 20 1 5\n");
+  Put("data/function.1", " a3*(x1-a1)^2+2*a4*(x1-a1)*(x2-a2)+a5*(x2-a2)^2-1\r\n");
+  Put("data/points.dat",
+      "0.5 -0.12\n1.2 -0.6\n1.6 -1\n1.86 -1.4\n2.12 -2.54\n2.36 -3.36\n2.44 -4\n2.36 -4.75\n2.06 -5.25\n"
+      "1.74 -5.64\n1.34 -5.97\n0.9 -6.32\n-0.28 -6.44\n-0.78 -6.44\n-1.36 -6.41\n-1.9 -6.25\n-2.5 -5.88\n"
+      "-2.88 -5.5\n-3.18 -5.24\n-3.44 -4.86\n");
+  std::string errors;
+  for (int i = 0; i < 20; ++i) errors += "1 1\n";
+  Put("data/errors.dat", errors);
+  Put("data/params.dat", "-1 -3 0.09 0.02 0.08\n");
+  EnterProblem();
+  Snapshot first, second;
+  Press("Base  Func", 'r');
+  Choose("Iterate until", 2);
+  NoteAtBar(first, 'r');
+  // Converged: "previous iteration number" is offered first: as many
+  // iterations again, from the solution.
+  Choose("previous iteration number", 1);
+  NoteAtBar(second, 'q');
+  s_.Enter();
+  EXPECT_EQ(ProgramMain(), 0);
+  EXPECT_TRUE(s_.ScriptDone());
+  EXPECT_TRUE(second.flags.fresh[kStageRun]);
+  EXPECT_EQ(second.iterations, first.iterations);
+  ASSERT_EQ(second.a.size(), 5u);
+  for (int s = 0; s < 5; ++s) EXPECT_TRUE(Near(second.a[s], first.a[s], Tolerance() * 10)) << s;
+  ASSERT_EQ(first.a.size(), 5u);
+  const Extended want[] = {-0.99938016L, -2.93104929L, 0.08757307L, 0.01622996L, 0.07975383L};
+  const Extended tol = std::max(Tolerance() * 50, 6e-9L);
+  for (int s = 0; s < 5; ++s) EXPECT_TRUE(Near(first.a[s], want[s], tol)) << "a" << s + 1 << " " << static_cast<double>(first.a[s]);
+  EXPECT_TRUE(Near(first.chi2, 0.0882471L, std::max(Tolerance() * 50, 6e-8L)));
+}
+
+}  // namespace
+}  // namespace scenario
