@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "console/console.h"
@@ -19,6 +20,7 @@
 #include "platform/crt.h"
 #include "platform/exit_handler.h"
 #include "platform/float_traits.h"
+#include "platform/run_time_error.h"
 #include "results/uncertainty_format.h"
 #include "setup/number_field.h"
 
@@ -128,14 +130,16 @@ void UpdateFromStep(CommonState& st) {
 // New working steps from the uncertainties, while chi^2 changes little.
 void AdaptSteps(CommonState& st, bool continued) {
   const Extended scale = st.StepScale;
+  // A step that would be 0 (a scale that underflowed Float) is not taken:
+  // the derivatives divide by the step.
   for (int s = 1; s <= st.rUsed; ++s) {
-    const Extended sigma = st.ParamSigmas[static_cast<size_t>(s)];
-    if (sigma != 0) runprep::FillStepRow(sigma * scale, st.UsedParamSteps.RowPtr(s));
+    const Extended h = st.ParamSigmas[static_cast<size_t>(s)] * scale;
+    if (h != 0) runprep::FillStepRow(h, st.UsedParamSteps.RowPtr(s));
   }
   if (continued && st.MemoryMode == 0) return;
   for (int u = 1; u <= st.nUsed; ++u) {
-    const Extended sigma = st.CoordSigmas[static_cast<size_t>(u)];
-    if (sigma != 0) runprep::FillStepRow(sigma * scale, st.UsedCoordSteps.RowPtr(u));
+    const Extended h = st.CoordSigmas[static_cast<size_t>(u)] * scale;
+    if (h != 0) runprep::FillStepRow(h, st.UsedCoordSteps.RowPtr(u));
   }
 }
 
@@ -282,18 +286,28 @@ bool IterateRun(bool continued) {
       ScopedExitHandler handler(ReportEvaluationRunError);
       st.Chi2Prev = st.Chi2;
       for (int s = 1; s <= st.rUsed; ++s) st.ParamSigmaChanges[static_cast<size_t>(s)] = st.ParamSigmas[static_cast<size_t>(s)];
-      formed = FormEquations(st);
+      try {
+        formed = FormEquations(st);
+      } catch (const std::bad_alloc&) {
+        throw RunTimeError(kHeapOverflow);  // reported by the handler in place
+      }
     }
     if (!formed) break;
 
     ScopedExitHandler handler(ReportIterationRunError);
     st.Converged = true;
     st.RunOk = true;
-    if (!SolveStep(st)) {
+    bool solved = false;
+    try {
+      solved = SolveStep(st);
+      if (solved) UpdateFromStep(st);
+    } catch (const std::bad_alloc&) {
+      throw RunTimeError(kHeapOverflow);  // reported by the handler in place
+    }
+    if (!solved) {
       st.RunOk = false;
       break;
     }
-    UpdateFromStep(st);
     if (fd > 0) {
       st.StepScale = std::sqrt(static_cast<Extended>(st.Chi2) / fd) / 10;
       const Extended chi2 = st.Chi2;
