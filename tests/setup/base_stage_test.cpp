@@ -16,18 +16,8 @@ namespace {
 
 using setup_test::Choose;
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path().empty() ? fs::path(".") : p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 TEST(BaseDataLimits, EdgesOfEveryLimit) {
   const int max_m_for_d2 = MaxCoords / 2;  // 8191, 5461, 4095

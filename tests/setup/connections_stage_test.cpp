@@ -19,22 +19,12 @@ namespace {
 
 using setup_test::Choose;
 namespace fs = std::filesystem;
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 // The flashing heading of the keyboard entry shows for 400 ms before the
 // first line is read (the line input discards keys typed earlier).
 constexpr int kPastHeading = 1000;
-
-void WriteFile(const fs::path& p, const std::string& text) {
-  if (!p.parent_path().empty()) fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class Which : public ::testing::Test {
  protected:

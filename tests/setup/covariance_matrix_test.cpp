@@ -18,18 +18,8 @@ namespace {
 
 using setup_test::Choose;
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& p, const std::string& text) {
-  if (!p.parent_path().empty()) fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 TEST(CovarianceText, ValuesWithThreeSignificantDigits) {
   EXPECT_EQ(CovarianceValueText(0), "        0");

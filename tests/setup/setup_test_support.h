@@ -2,6 +2,8 @@
 // session and a fresh temporary working directory.
 #pragma once
 
+#include "support/test_files.h"
+
 #include <filesystem>
 #include <string>
 
@@ -30,26 +32,6 @@ inline std::string TrimmedScreen(const headless::Session& s) {
 }
 
 // A new empty directory that is the current directory while the object lives.
-class TempDir {
- public:
-  TempDir() : old_(std::filesystem::current_path()) {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("karvo_setup_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-    std::filesystem::current_path(path_);
-  }
-  ~TempDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path old_;
-  std::filesystem::path path_;
-};
+using TempDir = test_files::TempDir;
 
 }  // namespace setup_test
