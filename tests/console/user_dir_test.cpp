@@ -15,34 +15,21 @@
 #include "platform/exit_handler.h"
 #include "platform/headless/headless.h"
 
+#include "support/test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class UserDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() /
-           ("karvo-userdir-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
   void TearDown() override {
     EXPECT_TRUE(s_.ScriptDone()) << "script steps left over";
-    fs::current_path(old_);
     std::error_code ec;
     fs::permissions(dir_ / "locked", fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
   }
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static void Put(const std::string& name, const std::string& bytes) { test_files::WriteFile(name, bytes); }
+  static std::string Get(const std::string& name) { return test_files::ReadFile(name); }
   static std::vector<std::string> Entries(const fs::path& d) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
@@ -83,7 +70,8 @@ class UserDirTest : public ::testing::Test {
 
   static constexpr uint8_t kEnter = '\r';
   static constexpr uint8_t kSecond = 'F';  // the hot key of option 2
-  fs::path old_, dir_;
+  test_files::TempDir temp_;
+  fs::path dir_ = temp_.path();
   headless::Session s_;
   std::vector<std::string> boxes_;
 };

@@ -15,32 +15,16 @@
 
 #include "platform/file_io.h"
 
+#include "support/test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class FileIoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() /
-           ("karvo-fileio-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static void Put(const std::string& name, const std::string& bytes) { test_files::WriteFile(name, bytes); }
+  static std::string Get(const std::string& name) { return test_files::ReadFile(name); }
   // Every entry of the directory (to see that nothing was left behind).
   static std::vector<std::string> Entries(const fs::path& d) {
     std::vector<std::string> names;
@@ -48,7 +32,8 @@ class FileIoTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path old_, dir_;
+  test_files::TempDir temp_;
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(FileIoTest, ResolvesEachComponentWithoutRegardToCase) {
