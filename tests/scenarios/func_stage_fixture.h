@@ -16,62 +16,31 @@
 #include "expr/func_stage.h"
 #include "expr/instruction.h"
 #include "platform/headless/headless.h"
+#include "scenarios/scenario_fixture.h"
 
 namespace func_stage_test {
 
 namespace fs = std::filesystem;
 
-class FuncStageTest : public ::testing::Test {
+class FuncStageTest : public scenario::ProgramScenario {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("karvo-funcstage-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_ / "LAST");
-    fs::current_path(dir_);
-    DiscardCompiledFunctions();
+    ProgramScenario::SetUp();
+    fs::create_directories("LAST");
     for (IndexSet& set : FunctionParams) set.Clear();
   }
   void TearDown() override {
     EXPECT_TRUE(s_.ScriptDone()) << "script steps left over";
-    DiscardCompiledFunctions();
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    ProgramScenario::TearDown();
   }
 
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  // Once the screen shows `text`, chooses option k of the box (Ctrl+X moves
-  // the bar down, Enter takes it).
-  void Choose(const std::string& text, int k) {
-    auto shown = [this, text] { return s_.ScreenContains(text); };
-    if (k == 1) {
-      s_.KeyWhen(shown, '\r');
-      return;
-    }
-    s_.KeyWhen(shown, 24);
-    for (int j = 2; j < k; ++j) s_.Key(24);
-    s_.Key('\r');
-  }
-  // Presses key once the screen shows text.
-  void PressWhen(const std::string& text, uint8_t key) {
-    s_.KeyWhen([this, text] { return s_.ScreenContains(text); }, key);
-  }
+  void PressWhen(const std::string& text, uint8_t key) { Press(text, key); }
   void Menu(const std::string& title, int option) { Choose(title, option); }
   void Typed(const std::string& line) { s_.Line(line); }
   void AnyKey() { PressWhen("Press any key...", ' '); }
 
   bool Run(int d, int nf, int r) { return EnterFunctions(d, nf, r, FunctionParams, user_dir_); }
 
-  fs::path old_, dir_;
-  headless::Session s_;
   std::string user_dir_;
 };
 

@@ -4,16 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "engine/common_state.h"
 #include "expr/eval_state.h"
 #include "platform/headless/headless.h"
+#include "support/test_files.h"
 
 namespace scenario {
 
@@ -21,31 +18,14 @@ namespace fs = std::filesystem;
 
 class ProgramScenario : public ::testing::Test {
  public:
-  static void Put(const std::string& name, const std::string& bytes) {
-    const fs::path p(name);
-    if (!p.parent_path().empty()) fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static void Put(const std::string& name, const std::string& bytes) { test_files::WriteFile(name, bytes); }
+  static std::string Get(const std::string& name) { return test_files::ReadFile(name); }
 
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("karvo-scenario-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    DiscardCompiledFunctions();
-  }
+  void SetUp() override { DiscardCompiledFunctions(); }
   void TearDown() override {
     DiscardCompiledFunctions();
     ResetCommonState();
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   // Once the screen shows `text`: option k of the box (Down k-1 times, Enter).
@@ -68,9 +48,8 @@ class ProgramScenario : public ::testing::Test {
     s_.Line(line.substr(1));
   }
 
+  test_files::TempDir temp_;
   headless::Session s_;
-  fs::path old_;
-  fs::path dir_;
 };
 
 }  // namespace scenario
