@@ -4,7 +4,8 @@
 //   bench_fit_<size> [--out DIR] [--quick] [--only NAME]
 //
 // Compact form: a straight line with errors in both coordinates and a
-// 5-parameter implicit ellipse, m = 100, 1000, 5000 points. General form: two
+// 5-parameter implicit ellipse, m = 100, 1000, 5000 points (at most MaxCoords
+// div 2: 4095 in the 8-byte build). General form: two
 // functions through the same points (a line in space as two planes), with an
 // entire input covariance matrix
 // (neighbouring points correlated), about n = 100, 400, 1000 coordinates.
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -24,6 +26,7 @@
 #include "engine/run_problem.h"
 #include "engine/stage_actions.h"
 #include "engine/stage_flags.h"
+#include "platform/float_traits.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -190,12 +193,15 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--quick")) quick = true;
     if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
   }
+  // The program takes at most MaxCoords coordinates (8191 in the 8-byte
+  // build): the largest compact problems are cut to that.
+  const int largest = std::min(5000, static_cast<int>(MaxCoords) / 2);
   std::vector<Generated> problems;
-  for (int m : {100, 1000, 5000}) {
+  for (int m : {100, 1000, largest}) {
     if (quick && m > 1000) continue;
     problems.push_back(Line(m));
   }
-  for (int m : {100, 1000, 5000}) {
+  for (int m : {100, 1000, largest}) {
     if (quick && m > 1000) continue;
     problems.push_back(Ellipse(m));
   }

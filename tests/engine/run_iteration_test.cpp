@@ -189,6 +189,18 @@ TEST_F(RunIteration, DomainErrorEndsTheRunWithoutResults) {
   EXPECT_EQ(IterationCount, 1);
 }
 
+// The evaluation-error flag of a failed run (or of any evaluation since) does
+// not make a continued run skip its evaluations.
+TEST_F(RunIteration, ContinuedRunStartsWithTheEvaluationErrorCleared) {
+  ASSERT_TRUE(Load(NoisyLine()));
+  Iterations(2);
+  ASSERT_TRUE(Run().run_ok);
+  EvalError = true;
+  Option(1);  // "previous iteration number"
+  EXPECT_TRUE(Run().run_ok);
+  EXPECT_EQ(IterationCount, 2);
+}
+
 TEST_F(RunIteration, MenuAcceptsOnlyACountOfOneOrMore) {
   ASSERT_TRUE(Load(NoisyLine()));
   bool refused = false;
