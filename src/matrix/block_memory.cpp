@@ -50,4 +50,10 @@ Stats GetStats() { return g_stats; }
 
 void SetLimit(uint64_t bytes) { g_limit = bytes; }
 
+int RowsPerBlock(size_t row_bytes) {
+  if (row_bytes == 0) return 1;
+  const size_t k = 65536 / row_bytes;
+  return k == 0 ? 1 : static_cast<int>(k);
+}
+
 }  // namespace block_memory

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace block_memory {
 
@@ -29,5 +30,43 @@ Stats GetStats();
 // NoLimit() lifts it.
 constexpr uint64_t kNoLimit = UINT64_MAX;
 void SetLimit(uint64_t bytes);
+
+// The storage rule of table rows: k = 65536 div row_bytes rows (at least 1)
+// share one block of exactly k * row_bytes bytes; the last block holds the
+// remaining rows.
+int RowsPerBlock(size_t row_bytes);
+
+// One block of row storage.
+template <class T>
+struct RowBlock {
+  T* start;       // first element of the block's first row
+  size_t bytes;   // exactly rows * row bytes
+  int first_row;  // 1-based row that begins at start
+  int rows;       // rows held in the block
+};
+
+// Takes the blocks of a rows x cols table by the storage rule and points
+// row_ptrs[i - 1] at row i. On a shortage (RunTimeError 203) the blocks taken
+// so far stay listed in `blocks` for the caller's release.
+template <class T>
+void TakeRows(int rows, int cols, T** row_ptrs, std::vector<RowBlock<T>>& blocks) {
+  const size_t row_bytes = static_cast<size_t>(cols) * sizeof(T);
+  const int k = RowsPerBlock(row_bytes);
+  blocks.reserve(static_cast<size_t>(rows / k + 1));
+  for (int r = 0; r < rows; r += k) {
+    const int q = rows - r < k ? rows - r : k;
+    const size_t bytes = static_cast<size_t>(q) * row_bytes;
+    T* start = static_cast<T*>(Take(bytes));
+    blocks.push_back({start, bytes, r + 1, q});
+    for (int t = 0; t < q; ++t) row_ptrs[r + t] = start + static_cast<size_t>(t) * cols;
+  }
+}
+
+// Releases the listed blocks, the last first, and empties the list.
+template <class T>
+void ReleaseRows(std::vector<RowBlock<T>>& blocks) {
+  for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) Release(it->start, it->bytes);
+  blocks.clear();
+}
 
 }  // namespace block_memory

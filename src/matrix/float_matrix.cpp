@@ -4,12 +4,7 @@
 
 #include "matrix/block_memory.h"
 
-int FloatMatrix::RowsPerBlock(int cols) {
-  const size_t row_bytes = RowBytes(cols);
-  if (row_bytes == 0) return 1;
-  const size_t k = 65536 / row_bytes;
-  return k == 0 ? 1 : static_cast<int>(k);
-}
+int FloatMatrix::RowsPerBlock(int cols) { return block_memory::RowsPerBlock(RowBytes(cols)); }
 
 Float FloatMatrix::Get(int i, int j) { return row_ptrs_[i - 1][j - 1]; }
 
@@ -22,19 +17,10 @@ void FloatMatrix::Init(int rows, int cols) {
     cols_ = cols < 0 ? 0 : cols;
     return;
   }
-  const size_t row_bytes = RowBytes(cols);
-  const int k = RowsPerBlock(cols);
   try {
     row_ptrs_bytes_ = static_cast<size_t>(rows) * sizeof(Float*);
     row_ptrs_ = static_cast<Float**>(block_memory::Take(row_ptrs_bytes_));
-    blocks_.reserve(static_cast<size_t>(rows / k + 1));
-    for (int r = 0; r < rows; r += k) {
-      const int q = rows - r < k ? rows - r : k;
-      const size_t bytes = static_cast<size_t>(q) * row_bytes;
-      Float* start = static_cast<Float*>(block_memory::Take(bytes));
-      blocks_.push_back({start, bytes, r + 1, q});
-      for (int t = 0; t < q; ++t) row_ptrs_[r + t] = start + static_cast<size_t>(t) * cols;
-    }
+    block_memory::TakeRows(rows, cols, row_ptrs_, blocks_);
   } catch (const RunTimeError&) {
     Done();
     throw;
@@ -44,10 +30,7 @@ void FloatMatrix::Init(int rows, int cols) {
 }
 
 void FloatMatrix::Done() {
-  for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
-    block_memory::Release(it->start, it->bytes);
-  }
-  blocks_.clear();
+  block_memory::ReleaseRows(blocks_);
   if (row_ptrs_ != nullptr) block_memory::Release(row_ptrs_, row_ptrs_bytes_);
   row_ptrs_ = nullptr;
   row_ptrs_bytes_ = 0;

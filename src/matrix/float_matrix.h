@@ -16,17 +16,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "matrix/block_memory.h"
+
 #include "platform/float.h"
 
 class FloatMatrix {
  public:
   // One block of row storage.
-  struct Block {
-    Float* start;    // first value of the block's first row
-    size_t bytes;    // exactly rows * RowBytes
-    int first_row;   // 1-based row that begins at start
-    int rows;        // rows held in the block
-  };
+  using Block = block_memory::RowBlock<Float>;
 
   FloatMatrix() = default;
   // A matrix that is already built: FloatMatrix M(rows, cols).

@@ -5,12 +5,7 @@
 #include "matrix/block_memory.h"
 #include "platform/run_time_error.h"
 
-int IntMatrix::RowsPerBlock(int cols) {
-  const size_t row_bytes = RowBytes(cols);
-  if (row_bytes == 0) return 1;
-  const size_t k = 65536 / row_bytes;
-  return k == 0 ? 1 : static_cast<int>(k);
-}
+int IntMatrix::RowsPerBlock(int cols) { return block_memory::RowsPerBlock(RowBytes(cols)); }
 
 void IntMatrix::Init(int rows, int cols) {
   assert(rows <= kMaxRows);
@@ -20,17 +15,9 @@ void IntMatrix::Init(int rows, int cols) {
     cols_ = cols < 0 ? 0 : cols;
     return;
   }
-  const size_t row_bytes = RowBytes(cols);
-  const int k = RowsPerBlock(cols);
   try {
     row_ptrs_.assign(static_cast<size_t>(rows), nullptr);
-    for (int r = 0; r < rows; r += k) {
-      const int q = rows - r < k ? rows - r : k;
-      const size_t bytes = static_cast<size_t>(q) * row_bytes;
-      int16_t* start = static_cast<int16_t*>(block_memory::Take(bytes));
-      blocks_.push_back({start, bytes, r + 1, q});
-      for (int t = 0; t < q; ++t) row_ptrs_[r + t] = start + static_cast<size_t>(t) * cols;
-    }
+    block_memory::TakeRows(rows, cols, row_ptrs_.data(), blocks_);
   } catch (const RunTimeError&) {
     Done();
     throw;
@@ -40,10 +27,7 @@ void IntMatrix::Init(int rows, int cols) {
 }
 
 void IntMatrix::Done() {
-  for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
-    block_memory::Release(it->start, it->bytes);
-  }
-  blocks_.clear();
+  block_memory::ReleaseRows(blocks_);
   row_ptrs_.clear();
   rows_ = 0;
   cols_ = 0;

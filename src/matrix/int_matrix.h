@@ -8,16 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "matrix/block_memory.h"
+
 class IntMatrix {
  public:
   static constexpr int kMaxRows = 20;
 
-  struct Block {
-    int16_t* start;
-    size_t bytes;
-    int first_row;
-    int rows;
-  };
+  // One block of row storage.
+  using Block = block_memory::RowBlock<int16_t>;
 
   IntMatrix() = default;
   ~IntMatrix() { Done(); }
