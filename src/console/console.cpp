@@ -182,6 +182,17 @@ void EraseLines(int x, int n) {
   ShowMouse();
 }
 
+void DeleteLinesUp(int lines) {
+  HideMouse();
+  crt::GotoXY(1, crt::WhereY());
+  for (int i = 0; i <= lines; ++i) {
+    crt::DelLine();
+    if (i == lines || crt::WhereY() == 1) break;
+    crt::GotoXY(1, crt::WhereY() - 1);
+  }
+  ShowMouse();
+}
+
 void WriteRed(std::string_view s) {
   HideMouse();
   WriteInRed(s);

@@ -42,6 +42,9 @@ void RestoreRect(const CellBuffer& buffer, int x1, int y1, int x2, int y2);
 
 void NewLine();
 void EraseLines(int x, int n);
+// Deletes the cursor line and the `lines` lines above it (never past the
+// window's first line); the lines below move up, the cursor is in column 1.
+void DeleteLinesUp(int lines);
 void WriteRed(std::string_view s);
 void FlashWrite(std::string_view s);
 void FlashWriteLn(std::string_view s);

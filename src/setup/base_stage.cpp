@@ -113,16 +113,7 @@ bool KeyboardBaseData(int& d, int& m, int& nf, int& r) {
                     "Error!!! It must be satisfied:;  1 <= r <= m",
                     [&](int v) { return v >= 1 && v <= m && v <= MaxParams; }, r);
   if (!done) {
-    // Delete every line the keyboard entry wrote.
-    HideMouse();
-    const int lines = count.lines();
-    crt::GotoXY(1, crt::WhereY());
-    for (int i = 0; i <= lines; ++i) {
-      crt::DelLine();
-      if (i == lines || crt::WhereY() == 1) break;
-      crt::GotoXY(1, crt::WhereY() - 1);
-    }
-    ShowMouse();
+    DeleteLinesUp(count.lines());  // every line the keyboard entry wrote
   }
   return done;
 }

@@ -11,18 +11,6 @@
 
 namespace {
 
-// Deletes the `lines` lines above the cursor's line and that line.
-void DeleteLinesUp(int lines) {
-  HideMouse();
-  crt::GotoXY(1, crt::WhereY());
-  for (int i = 0; i <= lines; ++i) {
-    crt::DelLine();
-    if (i == lines || crt::WhereY() == 1) break;
-    crt::GotoXY(1, crt::WhereY() - 1);
-  }
-  ShowMouse();
-}
-
 void Line(const std::string& s) {
   HideMouse();
   crt::WriteLn(s);

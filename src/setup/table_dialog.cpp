@@ -65,14 +65,8 @@ class TableScreen {
   }
   // Deletes every line the table wrote (up to its lowest line).
   void EraseAll() {
-    HideMouse();
-    crt::GotoXY(1, lines_ > 0 ? bottom_ : crt::WhereY());
-    for (int i = 0; i <= lines_; ++i) {
-      crt::DelLine();
-      if (i == lines_ || crt::WhereY() == 1) break;
-      crt::GotoXY(1, crt::WhereY() - 1);
-    }
-    ShowMouse();
+    if (lines_ > 0) crt::GotoXY(1, bottom_);
+    DeleteLinesUp(lines_);
   }
 
  private:
