@@ -182,6 +182,20 @@ void EraseLines(int x, int n) {
   ShowMouse();
 }
 
+bool MouseClickWatch::Poll(int& col, int& row) {
+  int x, y, buttons;
+  ReadMouse(x, y, buttons);
+  if (buttons != 0) {
+    pressed_ = true;
+    return false;
+  }
+  if (!pressed_) return false;
+  pressed_ = false;
+  col = x / MouseCellWidth + 1;
+  row = y / MouseCellHeight + 1;
+  return true;
+}
+
 void DeleteLinesUp(int lines) {
   HideMouse();
   crt::GotoXY(1, crt::WhereY());

@@ -23,6 +23,17 @@ bool MouseButtonDown(int button);  // 1 left, 2 right
 void SetMousePos(int x, int y);
 bool MouseDoubleClick();
 
+// Watches for a click (a button pressed, then every button released) across
+// the polls of a waiting loop; Poll answers true once, at the release, with
+// the text cell under the pointer there.
+class MouseClickWatch {
+ public:
+  bool Poll(int& col, int& row);
+
+ private:
+  bool pressed_ = false;
+};
+
 struct CursorShape {
   int start = -1;
   int end = -1;

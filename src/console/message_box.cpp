@@ -159,7 +159,7 @@ uint8_t UpCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c
 // Polls the keyboard and the mouse until a key is read or a click (press,
 // then release) lands on one of the option rows.
 Pick WaitKeyOrPick(int left, int top, int count, int width) {
-  bool pressed = false;
+  MouseClickWatch clicks;
   for (;;) {
     if (crt::KeyPressed()) {
       const crt::Key k = crt::ReadKey();
@@ -170,14 +170,8 @@ Pick WaitKeyOrPick(int left, int top, int count, int width) {
         p.code = UpCase(k.code);
       return p;
     }
-    int x, y, buttons;
-    ReadMouse(x, y, buttons);
-    if (buttons != 0) {
-      pressed = true;
-    } else if (pressed) {
-      pressed = false;
-      const int col = x / MouseCellWidth + 1;
-      const int row = y / MouseCellHeight + 1;
+    int col, row;
+    if (clicks.Poll(col, row)) {
       if (col >= left && col <= left + width - 1 && row >= top && row <= top + count - 1) {
         Pick p;
         p.clicked = true;

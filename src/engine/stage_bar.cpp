@@ -90,7 +90,7 @@ class StageBarView {
 
   // Waits until a key or a click names a stage (enabled or not).
   int ReadChoice() {
-    bool pressed = false;
+    MouseClickWatch clicks;
     for (;;) {
       int choice = 0;
       if (crt::KeyPressed()) {
@@ -104,16 +104,8 @@ class StageBarView {
           choice = StageForKey(key.code);
         }
       }
-      if (choice == 0) {
-        int x, y, buttons;
-        ReadMouse(x, y, buttons);
-        if (buttons != 0) {
-          pressed = true;
-        } else if (pressed) {
-          pressed = false;
-          if (y / MouseCellHeight + 1 == 1) choice = StageAtColumn(x / MouseCellWidth + 1);
-        }
-      }
+      int col, row;
+      if (choice == 0 && clicks.Poll(col, row) && row == 1) choice = StageAtColumn(col);
       if (choice != 0) {
         Move(choice);
         return choice;
