@@ -7,6 +7,7 @@
 
 #include "engine/common_state.h"
 #include "engine/run_error_handlers.h"
+#include "matrix/block_memory.h"
 #include "expr/eval_state.h"
 #include "platform/exit_handler.h"
 #include "platform/program_end.h"
@@ -108,6 +109,32 @@ TEST_F(RunErrorHandlers, OverflowWhileSolvingTheStep) {
   EXPECT_EQ(status, 205);
   EXPECT_TRUE(seen) << S().ScreenText();
   EXPECT_FALSE(State().Converged && State().RunOk && status == 0);
+}
+
+// No memory left once the iterations start: the first scratch matrix of the
+// step fails, and the run's handler reports it.
+TEST_F(RunErrorHandlers, MemoryShortageWhileSolvingTheStep) {
+  Problem p;
+  p.d = 2;
+  p.r = 2;
+  p.functions = {"a1+a2*x1-x2"};
+  p.points = {{0, 1.125L}, {1, 2.75L}, {2, 5.25L}, {3, 6.875L}};
+  p.sigmas = {{0.25L, 0.25L}, {0.25L, 0.25L}, {0.25L, 0.25L}, {0.25L, 0.25L}};
+  p.initial = {1, 1};
+  ASSERT_TRUE(Load(p));
+  // Answers the iteration menu and leaves no memory for more blocks.
+  S().KeyWhen([] {
+    block_memory::SetLimit(block_memory::GetStats().bytes_in_use);
+    return true;
+  }, 24);
+  S().Enter();
+  bool seen = false;
+  S().KeyWhen([&] { return seen = S().ScreenContains(" Free memory is too little for the program.         <Enter>"); },
+              '\r');
+  const int status = RunProgram([&] { RunStageAction(flags_); });
+  block_memory::SetLimit(block_memory::kNoLimit);
+  EXPECT_EQ(status, 203);
+  EXPECT_TRUE(seen) << S().ScreenText();
 }
 
 }  // namespace
