@@ -52,6 +52,26 @@ def fit_line(p):
     return out.beta, time.perf_counter() - t0, out.sum_square, "; ".join(out.stopreason)
 
 
+def york_line(p):
+    """The exact solution of the straight line by York's iteration (York et al.
+    2004, uncorrelated errors), iterated to a fixed point in float64."""
+    rows = p["rows"]
+    x, y, sx, sy = rows[:, 0], rows[:, 1], rows[:, 2], rows[:, 3]
+    b = p["initial"][1]
+    for _ in range(200):
+        w = 1 / (sy ** 2 + b * b * sx ** 2)
+        xm, ym = np.sum(w * x) / np.sum(w), np.sum(w * y) / np.sum(w)
+        u, v = x - xm, y - ym
+        beta = w * (u * sy ** 2 + b * v * sx ** 2)
+        b_new = np.sum(w * beta * v) / np.sum(w * beta * u)
+        if b_new == b:
+            break
+        b = b_new
+    w = 1 / (sy ** 2 + b * b * sx ** 2)
+    a = np.sum(w * (y - b * x)) / np.sum(w)
+    return np.array([a, b]), np.sum(w * (y - a - b * x) ** 2)
+
+
 def fit_ellipse(p):
     rows = p["rows"]
     xy = rows[:, 0:2].T
@@ -136,6 +156,10 @@ def main():
         print("%-16s %9d %11.4f %11.4f %8.2f %14.2e %12.2e  %s" % (
             os.path.basename(path)[:-4], p["karvo_iterations"], p["karvo_seconds"], secs, ratio, dev,
             chi_rel, ref))
+        if kind == "line":
+            exact, exact_chi2 = york_line(p)
+            print("%16s exact solution (York's iteration): karvo24 within %.1e sigma, scipy.odr within %.1e sigma"
+                  % ("", np.max(np.abs(ka - exact) / ks), np.max(np.abs(beta - exact) / ks)))
         if why and "convergence" not in why.lower():
             print("%16s scipy.odr stopped: %s (its chi^2 %.10g, karvo24's %.10g)" % ("", why, chi2, p["karvo_chi2"]))
 
