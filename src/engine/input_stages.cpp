@@ -127,13 +127,13 @@ void FreeRunResults() {
   s.UsedParamSteps.Done();
 }
 
-bool NoCommonPoints() {
-  const CommonState& s = State();
-  std::vector<int> count(static_cast<size_t>(s.m) + 1, 0);
-  for (int k = 1; k <= s.nf; ++k) {
-    for (int j = 1; j <= s.m; ++j) {
-      const int p = s.FunctionPoints.Get(k, j);
+bool NoCommonPoints(int nf, int m, const IntMatrix& function_points) {
+  std::vector<int> count(static_cast<size_t>(m) + 1, 0);
+  for (int k = 1; k <= nf; ++k) {
+    for (int j = 1; j <= function_points.Cols(); ++j) {
+      const int p = function_points.Get(k, j);
       if (p == 0) break;
+      if (p < 1 || p > m) continue;
       if (++count[static_cast<size_t>(p)] > 1) return false;
     }
   }

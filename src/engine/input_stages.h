@@ -7,8 +7,11 @@
 // Destroys every object of a run (flags untouched: callers clear valid[7]).
 void FreeRunResults();
 
-// True when no point number occurs in more than one row of FunctionPoints.
-bool NoCommonPoints();
+#include "matrix/int_matrix.h"
+
+// True when no point number occurs in more than one of rows 1..nf (each row
+// up to its terminating 0); numbers outside 1..m are not point numbers.
+bool NoCommonPoints(int nf, int m, const IntMatrix& function_points);
 
 // The entire input covariance matrix is held (entered and not released).
 bool InputMatrixExists();

@@ -8,35 +8,15 @@
 #include "console/console.h"
 #include "console/message_box.h"
 #include "engine/common_state.h"
+#include "engine/input_stages.h"
 #include "engine/memory_plan.h"
 #include "expr/eval_state.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
+#include "setup/connections.h"
 #include "setup/data_file_reader.h"
 
 namespace runprep {
-
-bool NoCommonPoints(int nf, int m, const IntMatrix& function_points) {
-  std::vector<int> count(static_cast<size_t>(m) + 1, 0);
-  for (int k = 1; k <= nf; ++k) {
-    for (int j = 1; j <= function_points.Cols(); ++j) {
-      const int p = function_points.Get(k, j);
-      if (p == 0) break;
-      if (p < 1 || p > m) continue;  // not a point number (kept consistent by "Which")
-      if (++count[static_cast<size_t>(p)] > 1) return false;
-    }
-  }
-  return true;
-}
-
-void SortConnectionRows(int nf, IntMatrix& function_points) {
-  for (int k = 1; k <= nf; ++k) {
-    int16_t* row = function_points.RowPtr(k);
-    int len = 0;
-    while (len < function_points.Cols() && row[len] != 0) ++len;
-    std::sort(row, row + len);
-  }
-}
 
 void FillStepRow(Extended h, Extended* row) {
   const Extended h2 = h + h;
@@ -95,7 +75,7 @@ PreparationOutcome PrepareRun(bool run_exists, bool values_fresh) {
   const bool new_run = !run_exists;
 
   NewLine();
-  st.CompactMode = st.NoCovarMatrix && runprep::NoCommonPoints(st.nf, st.m, st.FunctionPoints);
+  st.CompactMode = st.NoCovarMatrix && NoCommonPoints(st.nf, st.m, st.FunctionPoints);
 
   // Both files of "LAST" are read before anything changes, so a damaged file
   // leaves the state as it was.
@@ -245,7 +225,7 @@ PreparationOutcome PrepareRun(bool run_exists, bool values_fresh) {
   }
 
   if (!st.ConnectionsRenumbered) {
-    runprep::SortConnectionRows(st.nf, st.FunctionPoints);
+    SortConnectionRows(st.nf, st.FunctionPoints);
     if (st.PointShift.size() < static_cast<size_t>(st.m) + 1) st.PointShift.assign(static_cast<size_t>(st.m) + 1, 0);
     for (int k = 1; k <= st.mUsed; ++k) {
       const int p = st.PointList[static_cast<size_t>(k)];

@@ -36,13 +36,6 @@ namespace runprep {
 inline const std::string kParamsFile = "LAST/params.dat";
 inline const std::string kCovarsFile = "LAST/covars.dat";
 
-// True when no point number occurs in more than one of rows 1..nf (each row up
-// to its terminating 0); numbers 1..m.
-bool NoCommonPoints(int nf, int m, const IntMatrix& function_points);
-
-// Sorts each of rows 1..nf ascending up to its 0.
-void SortConnectionRows(int nf, IntMatrix& function_points);
-
 // The step row h, 2h, 3h, 2h^5 (extended) into row[0..3].
 void FillStepRow(Extended h, Extended* row);
 

@@ -1,5 +1,6 @@
 #include "setup/connections.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/console.h"
@@ -371,23 +372,10 @@ void ReadRawLine(std::string& s, int& wraps) {
 
 void SortConnectionRows(int count, IntMatrix& function_points) {
   for (int k = 1; k <= count; ++k) {
-    int e = 0;
-    while (e < function_points.Cols() && function_points.Get(k, e + 1) != 0) ++e;
-    if (e < 2) continue;
-    bool swapped = true;
-    while (swapped) {
-      swapped = false;
-      for (int q = e; q >= 2; --q) {
-        int16_t* a = function_points.ElemPtr(k, q - 1);
-        int16_t* b = function_points.ElemPtr(k, q);
-        if (*a > *b) {
-          const int16_t t = *a;
-          *a = *b;
-          *b = t;
-          swapped = true;
-        }
-      }
-    }
+    int16_t* row = function_points.RowPtr(k);
+    int len = 0;
+    while (len < function_points.Cols() && row[len] != 0) ++len;
+    std::sort(row, row + len);
   }
 }
 

@@ -46,8 +46,7 @@ bool HasRepetition(const std::vector<int>& entries);
 // the echo went on at a new line.
 void ReadRawLine(std::string& s, int& wraps);
 
-// Sorts each of rows 1..count ascending up to its 0, by adjacent exchanges
-// (rows with fewer than two entries stay as they are).
+// Sorts each of rows 1..count ascending up to its 0.
 void SortConnectionRows(int count, IntMatrix& function_points);
 
 // The text of "whichpnt.dat": line k holds a blank and the number for every

@@ -58,9 +58,9 @@ TEST_F(InputStagesTest, CommonPointsAcrossFunctions) {
   for (int k = 0; k < 2; ++k) {
     for (int j = 0; j < 4; ++j) *s.FunctionPoints.ElemPtr(k + 1, j + 1) = static_cast<int16_t>(rows[k][j]);
   }
-  EXPECT_TRUE(NoCommonPoints());
+  EXPECT_TRUE(NoCommonPoints(2, 6, s.FunctionPoints));
   *s.FunctionPoints.ElemPtr(2, 2) = 3;  // point 3 in both rows
-  EXPECT_FALSE(NoCommonPoints());
+  EXPECT_FALSE(NoCommonPoints(2, 6, s.FunctionPoints));
 }
 
 TEST_F(InputStagesTest, FreeRunResultsReleasesEveryRunObject) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_preparation.h"
+#include "engine/input_stages.h"
 #include "expr/eval_state.h"
 #include "expr/func_stage.h"
 #include "matrix/float_matrix.h"
@@ -134,7 +134,7 @@ TEST(CovarsScenario, TwoFunctionsSharingPointsWithAnEntireCovarianceMatrix) {
   EXPECT_EQ(point_list, (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(r_used, 3);
   EXPECT_EQ(param_list, (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_FALSE(runprep::NoCommonPoints(nf, m, fp));  // the run takes the general form
+  EXPECT_FALSE(NoCommonPoints(nf, m, fp));  // the run takes the general form
   EXPECT_TRUE(s.ScreenContains("  Function No 1 passes the following points: 1-3"));
   EXPECT_TRUE(s.ScreenContains("  Function No 2 passes the following points: 2-4"));
   EXPECT_EQ(ReadFile("LAST/whichpnt.dat"), " 1 2 3 0\r\n 2 3 4 0\r\n");
