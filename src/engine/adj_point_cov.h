@@ -31,19 +31,20 @@
 #include "matrix/float_matrix.h"
 #include "platform/float.h"
 
-// A row of Float values in block memory, returned when it goes.
-class FloatRowBuffer {
+// A row of values in block memory, returned when it goes. Each holds a Float
+// value exactly, as a double (which the inner loops read fastest).
+class RowBuffer {
  public:
-  explicit FloatRowBuffer(int n);
-  ~FloatRowBuffer();
-  FloatRowBuffer(const FloatRowBuffer&) = delete;
-  FloatRowBuffer& operator=(const FloatRowBuffer&) = delete;
-  Float* data() { return p_; }
+  explicit RowBuffer(int n);
+  ~RowBuffer();
+  RowBuffer(const RowBuffer&) = delete;
+  RowBuffer& operator=(const RowBuffer&) = delete;
+  double* data() { return p_; }
   size_t bytes() const { return bytes_; }
 
  private:
   size_t bytes_;
-  Float* p_;
+  double* p_;
 };
 
 // Couplings kept as stored elements; element (i, j) of C computed from them.
@@ -86,7 +87,7 @@ class SlowAdjPointCov : public FloatMatrix {
   long CouplingsComputed() const { return couplings_computed_; }
 
  private:
-  void ComputeRow(int p, FloatRowBuffer& row);
+  void ComputeRow(int p, RowBuffer& row);
 
   int block_size_;
   int cached_e_ = 0;
@@ -98,7 +99,7 @@ class SlowAdjPointCov : public FloatMatrix {
   std::unique_ptr<FloatMatrix> a_, b_, w_;  // owned
   BlockDiagonalMatrix* s_;                  // not owned
   // Rows of M, eq_count values each (released first, then W, B and A).
-  FloatRowBuffer row_e_, row_f_;
+  RowBuffer row_e_, row_f_;
   std::vector<Extended> acc_;  // scratch of a row
   long rows_computed_ = 0;
   long couplings_computed_ = 0;

@@ -482,3 +482,68 @@ TEST(AdjPointCov, FastFormOfThousandsOfPointsIsQuickAndAgreesWithTheSlowForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stored form of a thousand points (S without correlations between
+// points) agrees with the fast form of the same problem, in seconds.
+TEST(AdjPointCov, StoredFormOfAThousandPointsIsQuickAndAgreesWithTheFastForm) {
+  const int m = 1000, n = 2 * m, r = 3;
+  Compact c;
+  General g;
+  c.A = std::make_unique<FloatMatrix>(m, r);
+  c.B = std::make_unique<FloatMatrix>(1, n);
+  c.W = std::make_unique<FloatMatrix>(1, m);
+  c.N = std::make_unique<FloatMatrix>(r, r);
+  c.S = std::make_unique<BlockDiagonalMatrix>(2, n);
+  g.A = std::make_unique<FloatMatrix>(m, r);
+  g.B = std::make_unique<FloatMatrix>(m, n);
+  g.W = std::make_unique<FloatMatrix>(m, m);
+  g.N = std::make_unique<FloatMatrix>(r, r);
+  g.S = std::make_unique<FloatMatrix>(n, n);
+  LMat q = Zeros(r, r);
+  for (int e = 1; e <= m; ++e) {
+    const long double x = 0.002L * e;
+    const long double a[3] = {1, x, x * x};
+    const long double b0 = 0.7L - 0.2L * x, sx2 = 1e-4L, sy2 = 4e-4L * (1 + e % 5);
+    for (FloatMatrix* A : {c.A.get(), g.A.get()})
+      for (int s = 1; s <= r; ++s) *A->ElemPtr(e, s) = a[s - 1];
+    *c.B->ElemPtr(1, 2 * e - 1) = b0;
+    *c.B->ElemPtr(1, 2 * e) = -1;
+    *g.B->ElemPtr(e, 2 * e - 1) = b0;
+    *g.B->ElemPtr(e, 2 * e) = -1;
+    *c.S->ElemPtr(2 * e - 1, 2 * e - 1) = sx2;
+    *c.S->ElemPtr(2 * e, 2 * e) = sy2;
+    *c.S->ElemPtr(2 * e - 1, 2 * e) = *c.S->ElemPtr(2 * e, 2 * e - 1) = 2e-5L;
+    for (int i = 2 * e - 1; i <= 2 * e; ++i)
+      for (int j = 2 * e - 1; j <= 2 * e; ++j) *g.S->ElemPtr(i, j) = c.S->Get(i, j);
+    const long double bb = Extended(c.B->StoredGet(1, 2 * e - 1));
+    const long double w = 1 / (bb * bb * Extended(c.S->Get(2 * e - 1, 2 * e - 1)) - 2 * bb * Extended(c.S->Get(2 * e - 1, 2 * e)) +
+                               Extended(c.S->Get(2 * e, 2 * e)));
+    *c.W->ElemPtr(1, e) = w;
+    *g.W->ElemPtr(e, e) = w;
+    for (int s = 0; s < r; ++s)
+      for (int t = 0; t < r; ++t)
+        q[s][t] += Extended(c.A->StoredGet(e, s + 1)) * Extended(c.W->StoredGet(1, e)) * Extended(c.A->StoredGet(e, t + 1));
+  }
+  const LMat nn = Inverse(q);
+  for (int s = 1; s <= r; ++s)
+    for (int t = 1; t <= r; ++t) *c.N->ElemPtr(s, t) = *g.N->ElemPtr(s, t) = nn[s - 1][t - 1];
+
+  const auto t0 = std::chrono::steady_clock::now();
+  std::unique_ptr<FloatMatrix> stored;
+  CovAdjustedPointsFull(g.A, g.B, *g.S, g.W, *g.N, stored, m, n, r);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(seconds, 10.0);
+  std::unique_ptr<FloatMatrix> fast;
+  BuildFastAdjPointCov(c.A, c.B, *c.S, c.W, *c.N, fast, m, n, r);
+  long double scale = 0;
+  for (int i = 1; i <= n; i += 7) scale = std::max(scale, std::fabs(Extended(fast->Get(i, i))));
+  for (int i = 1; i <= n; i += 131)
+    for (int j = 1; j <= n; j += 97)
+      EXPECT_NEAR(static_cast<double>(Extended(stored->Get(i, j))), static_cast<double>(Extended(fast->Get(i, j))),
+                  static_cast<double>(scale * Tol() * 10))
+          << i << ", " << j;
+}
+
+}  // namespace
