@@ -76,10 +76,14 @@ std::vector<const double*> RowsOf(const std::vector<double>& t, int r_used, int 
   return rows;
 }
 
-// 1 / W_f for f = 1..eq_count (at index f - 1).
-std::vector<Extended> InverseWeights(const Float* wrow, int eq_count) {
-  std::vector<Extended> inv(static_cast<size_t>(eq_count));
+// inv[f - 1] := 1 / W_f for f = 1..eq_count.
+void InverseWeights(const Float* wrow, int eq_count, std::vector<Extended>& inv) {
+  inv.resize(static_cast<size_t>(eq_count));
   for (int f = 0; f < eq_count; ++f) inv[static_cast<size_t>(f)] = 1 / X(wrow[f]);
+}
+std::vector<Extended> InverseWeights(const Float* wrow, int eq_count) {
+  std::vector<Extended> inv;
+  InverseWeights(wrow, eq_count, inv);
   return inv;
 }
 
@@ -255,8 +259,9 @@ Float SlowAdjPointCov::Get(int i, int j) {
   if (new_e) ComputeRow(p, row_e_);
   if (new_f) ComputeRow(q, row_f_);
   if (new_e || new_f || wp != cached_wp_ || wq != cached_wq_) {
-    const std::vector<Extended> inv_w = InverseWeights(wrow, Cols());
-    cached_coupling_ = Coupling(row_e_.data(), row_f_.data(), wrow, inv_w.data(), p, q, Cols());
+    // The weights are read anew: a rescaling may have changed them in place.
+    InverseWeights(wrow, Cols(), inv_w_);
+    cached_coupling_ = Coupling(row_e_.data(), row_f_.data(), wrow, inv_w_.data(), p, q, Cols());
     cached_wp_ = wp;
     cached_wq_ = wq;
     ++couplings_computed_;

@@ -100,7 +100,8 @@ class SlowAdjPointCov : public FloatMatrix {
   BlockDiagonalMatrix* s_;                  // not owned
   // Rows of M, eq_count values each (released first, then W, B and A).
   RowBuffer row_e_, row_f_;
-  std::vector<Extended> acc_;  // scratch of a row
+  std::vector<Extended> acc_;    // scratch of a row
+  std::vector<Extended> inv_w_;  // scratch: 1 / W_f
   long rows_computed_ = 0;
   long couplings_computed_ = 0;
 };

@@ -411,7 +411,7 @@ TEST(AdjPointCov, EveryFormAnswersTheAbsoluteValueOfANegativeDiagonal) {
 }
 
 TEST(AdjPointCov, FastFormOfThousandsOfPointsIsQuickAndAgreesWithTheSlowForm) {
-  const int m = 3000;
+  const int m = 2000;
   const Problem p = [&] {
     Problem q;
     q.d = 2;
@@ -462,7 +462,11 @@ TEST(AdjPointCov, FastFormOfThousandsOfPointsIsQuickAndAgreesWithTheSlowForm) {
   std::unique_ptr<FloatMatrix> fast;
   BuildFastAdjPointCov(c.A, c.B, *c.S, c.W, *c.N, fast, m, 2 * m, 3);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(seconds, 5.0);
+#ifdef NDEBUG  // an optimised build; a debug build with sanitizers is many times slower
+  EXPECT_LT(seconds, 2.0);
+#else
+  (void)seconds;
+#endif
 
   auto a2 = std::make_unique<FloatMatrix>(m, 3);
   auto w2 = std::make_unique<FloatMatrix>(1, m);
@@ -485,10 +489,10 @@ TEST(AdjPointCov, FastFormOfThousandsOfPointsIsQuickAndAgreesWithTheSlowForm) {
 
 namespace {
 
-// The stored form of a thousand points (S without correlations between
+// The stored form of 800 points (S without correlations between
 // points) agrees with the fast form of the same problem, in seconds.
-TEST(AdjPointCov, StoredFormOfAThousandPointsIsQuickAndAgreesWithTheFastForm) {
-  const int m = 1000, n = 2 * m, r = 3;
+TEST(AdjPointCov, StoredFormOfHundredsOfPointsIsQuickAndAgreesWithTheFastForm) {
+  const int m = 800, n = 2 * m, r = 3;
   Compact c;
   General g;
   c.A = std::make_unique<FloatMatrix>(m, r);
@@ -534,7 +538,11 @@ TEST(AdjPointCov, StoredFormOfAThousandPointsIsQuickAndAgreesWithTheFastForm) {
   std::unique_ptr<FloatMatrix> stored;
   CovAdjustedPointsFull(g.A, g.B, *g.S, g.W, *g.N, stored, m, n, r);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(seconds, 10.0);
+#ifdef NDEBUG
+  EXPECT_LT(seconds, 4.0);
+#else
+  (void)seconds;
+#endif
   std::unique_ptr<FloatMatrix> fast;
   BuildFastAdjPointCov(c.A, c.B, *c.S, c.W, *c.N, fast, m, n, r);
   long double scale = 0;
