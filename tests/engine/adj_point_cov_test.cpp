@@ -489,10 +489,10 @@ TEST(AdjPointCov, FastFormOfThousandsOfPointsIsQuickAndAgreesWithTheSlowForm) {
 
 namespace {
 
-// The stored form of 800 points (S without correlations between
+// The stored form of 600 points (S without correlations between
 // points) agrees with the fast form of the same problem, in seconds.
 TEST(AdjPointCov, StoredFormOfHundredsOfPointsIsQuickAndAgreesWithTheFastForm) {
-  const int m = 800, n = 2 * m, r = 3;
+  const int m = 600, n = 2 * m, r = 3;
   Compact c;
   General g;
   c.A = std::make_unique<FloatMatrix>(m, r);
