@@ -7,43 +7,12 @@
 set -u
 TMUX_BIN=$1
 PROGRAM=$2
-SOCKET="karvo-test-$$"
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/karvo-tmux.XXXXXX") || exit 1
-T() { "$TMUX_BIN" -L "$SOCKET" -f /dev/null "$@"; }
-cleanup() { T kill-server >/dev/null 2>&1; rm -rf "$WORK"; }
-trap cleanup EXIT
-: "${TERM:=xterm-256color}"
-export TERM
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  T capture-pane -p -t karvo 2>/dev/null
-  exit 1
-}
-
-# Waits up to $2 tenths of a second until the pane shows text $1.
-wait_for() {
-  i=0
-  while [ "$i" -lt "$2" ]; do
-    T capture-pane -p -t karvo 2>/dev/null | grep -q -- "$1" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
-}
-
-line1() { T capture-pane -p -t karvo -S 0 -E 0 2>/dev/null; }
+. "$(dirname "$0")/tmux_common.sh"
 
 T new-session -d -s karvo -x 100 -y 30 \
   "cd '$WORK' && '$PROGRAM'; echo \$? > '$WORK/status'; sleep 5" || fail "tmux did not start"
 
-i=0
-until line1 | grep -q "Base"; do
-  [ "$i" -ge 100 ] && fail "no stage bar on line 1"
-  sleep 0.1
-  i=$((i + 1))
-done
+wait_for_stage_bar
 line1 | grep -q "Quit" || fail "line 1 is not the stage bar"
 
 T send-keys -t karvo q
@@ -67,12 +36,7 @@ T send-keys -t karvo -l "$(printf '\033[M ')$x!"
 T send-keys -t karvo -l "$(printf '\033[M#')$x!"
 wait_for "realy want to quit" 50 || fail "no quit question after a click on Quit"
 T send-keys -t karvo Enter  # option 1, "Yes"
-i=0
-until [ -s "$WORK/status" ]; do
-  [ "$i" -ge 50 ] && fail "the program did not end within 5 s of Yes"
-  sleep 0.1
-  i=$((i + 1))
-done
+wait_for_status 50 || fail "the program did not end within 5 s of Yes"
 status=$(cat "$WORK/status")
 [ "$status" = 0 ] || fail "exit status $status, expected 0"
 [ -d "$WORK/LAST" ] || fail "no LAST folder in the working directory"
