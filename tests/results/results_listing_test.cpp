@@ -242,6 +242,25 @@ TEST_F(Listing, MoreThanOneHundredPointsAskFirstAndNoShowsNothing) {
   EXPECT_FALSE(S().ScreenContains("Point No"));
 }
 
+TEST_F(Listing, ExactlyOneHundredPointsAreListedWithoutTheQuestion) {
+  const int m = 100;
+  std::vector<int> numbers{0};
+  std::vector<Extended> v, refs;
+  for (int k = 1; k <= m; ++k) {
+    numbers.push_back(k);
+    v.push_back(1.5L);
+    refs.push_back(0.1L);
+  }
+  ZeroMatrix cov(m, m);
+  for (int pause = 0; pause < 4; ++pause) KeyAfterPause();  // before lines 23, 45, 67 and 89
+  KeyAfterPause();                                          // the final "Press any key"
+  Answer("Save the computed values of points?", 1);
+  std::string dir;
+  ShowResults(1, m, numbers, Vec(v), Vec(refs), cov, Vec(refs), dir);
+  EXPECT_TRUE(S().ScriptDone());
+  EXPECT_TRUE(S().ScreenContains("  Point No 100: x1  =  1.5 "));
+}
+
 // One value in forty with an exponent: the trimmed form. The value column is
 // five wide until item 20 brings " 3.00E+5 " (nine); the file starts with the
 // width the screen reached, so every line of it is nine wide.
