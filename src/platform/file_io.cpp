@@ -227,6 +227,22 @@ bool ReadLines(const std::string& program_path, std::vector<std::string>& lines)
 }
 
 bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error) {
+  AtomicFile file;
+  return file.Open(program_path, error) && file.Append(bytes) && file.Commit(error);
+}
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+void AtomicFile::Abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  fd_ = -1;
+  temp_.clear();
+}
+
+bool AtomicFile::Open(const std::string& program_path, std::string* error) {
+  Abandon();
+  failed_ = false;
   if (program_path.empty()) {
     errno = ENOENT;
     SetError(error, "empty file name");
@@ -247,7 +263,7 @@ bool WriteAtomic(const std::string& program_path, const std::string& bytes, std:
     }
   }
   struct stat old;
-  bool had_old = ::stat(target.c_str(), &old) == 0;
+  const bool had_old = ::stat(target.c_str(), &old) == 0;
   if (had_old && !S_ISREG(old.st_mode)) {
     errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
     SetError(error, target);
@@ -258,38 +274,50 @@ bool WriteAtomic(const std::string& program_path, const std::string& bytes, std:
     SetError(error, target);
     return false;
   }
-
-  std::string temp;
-  int fd = CreateUnique(HostParent(target), HostBase(target), temp);
-  if (fd < 0) {
+  fd_ = CreateUnique(HostParent(target), HostBase(target), temp_);
+  if (fd_ < 0) {
+    temp_.clear();
     SetError(error, target);
     return false;
   }
-  auto fail = [&](const std::string& what) {
-    int saved = errno;
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    errno = saved;
-    SetError(error, what);
-    return false;
-  };
-  if (had_old) (void)::fchmod(fd, old.st_mode & 07777);
+  if (had_old) (void)::fchmod(fd_, old.st_mode & 07777);
+  target_ = target;
+  return true;
+}
+
+bool AtomicFile::Append(std::string_view bytes) {
+  if (fd_ < 0 || failed_) return false;
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (put < 0) {
       if (errno == EINTR) continue;
-      return fail(target);
+      failed_ = true;
+      saved_errno_ = errno;
+      return false;
     }
     done += static_cast<size_t>(put);
   }
-  if (::fsync(fd) != 0) return fail(target);
-  int rc = ::close(fd);
-  fd = -1;
-  if (rc != 0) return fail(target);
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(target);
+  return true;
+}
+
+bool AtomicFile::Commit(std::string* error) {
+  auto fail = [&] {
+    const int saved = failed_ ? saved_errno_ : errno;
+    Abandon();
+    errno = saved;
+    SetError(error, target_);
+    return false;
+  };
+  if (fd_ < 0 || failed_) return fail();
+  if (::fsync(fd_) != 0) return fail();
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  if (rc != 0) return fail();
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail();
+  temp_.clear();
   // Make the new directory entry durable as well (best effort).
-  int dfd = ::open(HostParent(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dfd = ::open(HostParent(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     (void)::fsync(dfd);
     ::close(dfd);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fileio {
@@ -44,6 +45,31 @@ bool Readable(const std::string& program_path);
 // file. False (and the target untouched) on any failure; `error` gets a short
 // reason for the message box.
 bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error = nullptr);
+
+// The same write for a file made piece by piece (one too large to be held in
+// memory whole): Open takes a temporary name beside the target, Append writes,
+// Commit makes it durable and renames it over the target. A writer that is
+// destroyed without a successful Commit removes its temporary, so the target
+// is never left half-written. After a failed Append, Commit answers false.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  bool Open(const std::string& program_path, std::string* error = nullptr);
+  bool Append(std::string_view bytes);
+  bool Commit(std::string* error = nullptr);
+
+ private:
+  void Abandon();
+  int fd_ = -1;
+  bool failed_ = false;
+  int saved_errno_ = 0;
+  std::string target_;
+  std::string temp_;
+};
 // Joins lines with CR LF (each line ended), as the program's files are written.
 std::string JoinCrLf(const std::vector<std::string>& lines);
 

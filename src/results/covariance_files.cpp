@@ -1,11 +1,10 @@
 #include "results/covariance_files.h"
 
-#include <new>
-#include <vector>
 
 #include "console/console.h"
 #include "console/message_box.h"
 #include "console/user_dir.h"
+#include "platform/file_io.h"
 #include "setup/data_saving.h"
 #include "setup/number_text.h"
 
@@ -49,25 +48,26 @@ void SaveCovariances(int per_group, int groups, FloatMatrix& cov, std::string& d
 
   const std::string title = params ? " Approximation result - the parameter covariances"
                                    : " Approximation result - the adjusted-point covariances";
-  const size_t item = static_cast<size_t>(FloatFieldWidth());  // the widest item and its blank
-  std::string content;
-  try {
-    content.reserve(title.size() + 2 + static_cast<size_t>(n) * (static_cast<size_t>(n) * item + 2));
-  } catch (const std::bad_alloc&) {
-    MessageBox("Error!!!;There is not enough memory to write the file:;" + MessageLine(path) +
-                   ";The data are kept in memory.",
-               "Continue", 2);
+  // Written row by row: the matrix of thousands of points is far larger
+  // than its own storage as text, and need not be held whole.
+  fileio::AtomicFile file;
+  bool ok = file.Open(path);
+  std::string text = title + "\r\n";
+  for (int i = 1; i <= n && ok; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      text += CovarianceItem(cov.Get(i, j));
+      text += ' ';
+    }
+    text += "\r\n";
+    if (text.size() >= (1u << 20)) {
+      ok = file.Append(text);
+      text.clear();
+    }
+  }
+  if (ok && !text.empty()) ok = file.Append(text);
+  if (!ok || !file.Commit()) {
+    ReportWriteFailure(path);
     return;
   }
-  content += title;
-  content += "\r\n";
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      content += CovarianceItem(cov.Get(i, j));
-      content += ' ';
-    }
-    content += "\r\n";
-  }
-  if (!WriteDataFile(path, content)) return;
   MessageBox(" The " + word + " covariance matrix has been saved in;" + MessageLine(path), "OK", 1);
 }

@@ -18,11 +18,14 @@ bool CameFromElsewhere(const DataSource& source, const std::string& target) {
   return !fileio::SamePlace(source.file_name, target);
 }
 
-bool WriteDataFile(const std::string& path, const std::string& content) {
-  std::string error;
-  if (fileio::WriteAtomic(path, content, &error)) return true;
+void ReportWriteFailure(const std::string& path) {
   MessageBox("Error!!!;The file could not be written:;" + MessageLine(path) + ";The data are kept in memory.",
              "Continue", 2);
+}
+
+bool WriteDataFile(const std::string& path, const std::string& content) {
+  if (fileio::WriteAtomic(path, content)) return true;
+  ReportWriteFailure(path);
   return false;
 }
 

@@ -18,6 +18,8 @@ bool CameFromElsewhere(const DataSource& source, const std::string& target);
 
 // Writes `content` to `path` atomically; false after the failure message.
 bool WriteDataFile(const std::string& path, const std::string& content);
+// The message of a file that could not be written (the data stay in memory).
+void ReportWriteFailure(const std::string& path);
 
 // Writes "LAST/" + name unless the data came from there, creating the folder
 // "LAST" when it is missing.

@@ -131,6 +131,28 @@ TEST_F(FileIoTest, WriteAtomicReplacesTheFileOfAnySpellingAndLeavesNoTemporary) 
   EXPECT_EQ(Entries("Out"), (std::vector<std::string>{"Points.dat", "params.dat"}));
 }
 
+// A file written piece by piece appears whole at Commit; a writer given up
+// (destroyed without Commit) leaves the old file and no temporary behind.
+TEST_F(FileIoTest, AtomicFileInPiecesAppearsOnlyAtCommit) {
+  Put("big.dat", "old");
+  {
+    fileio::AtomicFile file;
+    ASSERT_TRUE(file.Open("BIG.DAT"));
+    EXPECT_TRUE(file.Append("first "));
+    EXPECT_TRUE(file.Append("second"));
+    EXPECT_EQ(Get("big.dat"), "old");
+  }
+  EXPECT_EQ(Get("big.dat"), "old");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"big.dat"}));
+  fileio::AtomicFile file;
+  ASSERT_TRUE(file.Open("big.dat"));
+  EXPECT_TRUE(file.Append("first "));
+  EXPECT_TRUE(file.Append("second"));
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(Get("big.dat"), "first second");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"big.dat"}));
+}
+
 TEST_F(FileIoTest, WriteAtomicFailureLeavesTargetUntouched) {
   std::string err;
   // No such directory: nothing is created.
