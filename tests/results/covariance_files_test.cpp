@@ -2,19 +2,15 @@
 // directory asked first, the confirmation and a failed write.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 
 #include "matrix/float_matrix.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
 #include "results/covariance_files.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -52,30 +48,17 @@ TEST(CovarianceItem, NonzeroAndZeroItems) {
 #endif
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_files::ReadFile;
 
 class CovarianceFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("karvo-covfile-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
     session_ = std::make_unique<headless::Session>();
     crt::Window(1, 2, crt::kScreenCols, crt::kScreenRows);
     crt::GotoXY(1, 3);
   }
   void TearDown() override {
     session_.reset();
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   headless::Session& S() { return *session_; }
   // Records whether `text` was on the screen when the box was answered.
@@ -91,7 +74,8 @@ class CovarianceFile : public ::testing::Test {
     if (option == 2) s.Enter();
   }
 
-  fs::path old_, dir_;
+  test_files::TempDir temp_;
+  fs::path dir_ = temp_.path();
   std::unique_ptr<headless::Session> session_;
 };
 

@@ -2,21 +2,18 @@
 // the many-points question, the trimmed form and the saved files.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "matrix/float_matrix.h"
 #include "matrix/float_vector.h"
 #include "platform/crt.h"
+#include "platform/file_io.h"
 #include "platform/headless/headless.h"
 #include "results/results_listing.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -38,36 +35,17 @@ std::unique_ptr<FloatMatrix> Diagonal(const std::vector<Extended>& d) {
   return m;
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
+using test_files::ReadFile;
 
 class Listing : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("karvo-listing-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
     session_ = std::make_unique<headless::Session>();
     crt::Window(1, 2, crt::kScreenCols, crt::kScreenRows);
     crt::GotoXY(1, 3);
   }
   void TearDown() override {
     session_.reset();
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   headless::Session& S() { return *session_; }
 
@@ -86,7 +64,8 @@ class Listing : public ::testing::Test {
     s.Enter();
   }
 
-  fs::path old_, dir_;
+  test_files::TempDir temp_;
+  fs::path dir_ = temp_.path();
   std::unique_ptr<headless::Session> session_;
 };
 
@@ -118,7 +97,7 @@ TEST_F(Listing, ParametersLineUpTheirNumbersAndSaveTheSameLines) {
   EXPECT_EQ(dir, "RES");
   std::vector<std::string> file{" Approximation result - the parameters :"};
   for (const std::string& l : lines) file.push_back(with(l, kFilePm));
-  EXPECT_EQ(ReadFile("RES/aprxpars.dat"), CrLf(file));
+  EXPECT_EQ(ReadFile("RES/aprxpars.dat"), fileio::JoinCrLf(file));
   EXPECT_TRUE(S().ScriptDone());
 }
 
@@ -132,7 +111,7 @@ TEST_F(Listing, TwoUsedParametersBelowOneHundredNeedOneBlankLess) {
   KeyAfterPause();
   Answer("OUT/aprxpars.dat", 2);
   ShowResults(2, 0, numbers, values, Vec({0.001L, 0.1L}), *cov, Vec({1E-4L, 0.01L}), dir);
-  EXPECT_EQ(ReadFile("OUT/aprxpars.dat"), CrLf({" Approximation result - the parameters :",
+  EXPECT_EQ(ReadFile("OUT/aprxpars.dat"), fileio::JoinCrLf({" Approximation result - the parameters :",
                                                  " a3  =  1.235 " + kFilePm + " 0.0200    ",
                                                  " a47 =  -12.5 " + kFilePm + " 0.050    "}));
 }
@@ -163,7 +142,7 @@ TEST_F(Listing, AdjustedPointsWithLabelsAndZeroUncertainties) {
     EXPECT_TRUE(S().ScreenContains(with(l, kScreenPm))) << with(l, kScreenPm);
     file.push_back(with(l, kFilePm));
   }
-  EXPECT_EQ(ReadFile("OUT/aprxpnts.dat"), CrLf(file));
+  EXPECT_EQ(ReadFile("OUT/aprxpnts.dat"), fileio::JoinCrLf(file));
 }
 
 TEST_F(Listing, APageHoldsTwentyTwoLinesAndThePauseComesBeforeTheNext) {
@@ -286,7 +265,7 @@ TEST_F(Listing, OneExponentInFortyTrimsTheFixedValues) {
     const std::string value = k == 20 ? " 3.00E+5 " : "      1.5";
     file.push_back(" a" + num + " = " + value + " " + kFilePm + " 0.00    ");
   }
-  EXPECT_EQ(ReadFile("OUT/aprxpars.dat"), CrLf(file));
+  EXPECT_EQ(ReadFile("OUT/aprxpars.dat"), fileio::JoinCrLf(file));
   // On the screen the last lines already use the wider column.
   EXPECT_TRUE(S().ScreenContains(" a40 =       1.5 " + kScreenPm));
 }

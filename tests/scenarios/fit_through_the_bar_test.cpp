@@ -29,21 +29,6 @@ struct Snapshot {
 
 class FitThroughTheBar : public ProgramScenario {
  protected:
-  // "Base" to "Init" from the standard files of the directory "data".
-  void EnterProblem() {
-    s_.Key('b');
-    Choose("basedata.dat file?", 3);
-    Type(" Enter user directory name: ", "data");
-    Press("Base  Func", 'f');
-    Choose("Enter the function from:", 3);
-    Press("Base  Func", 'p');
-    Choose("points.dat file", 3);
-    Press("Base  Func", 'e');
-    Choose("measuring uncertainties only", 1);
-    Choose("errors.dat file", 3);
-    Press("Base  Func", 'i');
-    Choose("params.dat file", 3);
-  }
   // Once the run has ended and the bar is back: the results are noted, then
   // the key.
   void NoteAtBar(Snapshot& out, uint8_t key) {
@@ -81,7 +66,7 @@ TEST_F(FitThroughTheBar, PearsonYorkStraightLine) {
       "0.1290994448735806 0.1195228609334394\n0.2236067977499790 0.1195228609334394\n"
       "0.7453559924999299 0.1\n1 0.04472135954999579\n");
   Put("data/params.dat", "5\n-0.5\n");
-  EnterProblem();
+  EnterProblemFromUserDirectory("data");
   Snapshot r;
   Press("Base  Func", 'r');
   Choose("Iterate until", 2);
@@ -118,7 +103,7 @@ TEST_F(FitThroughTheBar, ImplicitEllipseAndAContinuedRun) {
   for (int i = 0; i < 20; ++i) errors += "1 1\n";
   Put("data/errors.dat", errors);
   Put("data/params.dat", "-1 -3 0.09 0.02 0.08\n");
-  EnterProblem();
+  EnterProblemFromUserDirectory("data");
   Snapshot first, second;
   Press("Base  Func", 'r');
   Choose("Iterate until", 2);

@@ -48,6 +48,23 @@ class ProgramScenario : public ::testing::Test {
     s_.Line(line.substr(1));
   }
 
+  // "Base" to "Init" through the stage bar from the standard files of the
+  // user directory `dir` (one function, uncertainties only).
+  void EnterProblemFromUserDirectory(const std::string& dir) {
+    s_.Key('b');
+    Choose("basedata.dat file?", 3);
+    Type(" Enter user directory name: ", dir);
+    Press("Base  Func", 'f');
+    Choose("Enter the function from:", 3);
+    Press("Base  Func", 'p');
+    Choose("points.dat file", 3);
+    Press("Base  Func", 'e');
+    Choose("measuring uncertainties only", 1);
+    Choose("errors.dat file", 3);
+    Press("Base  Func", 'i');
+    Choose("params.dat file", 3);
+  }
+
   test_files::TempDir temp_;
   headless::Session s_;
 };

@@ -24,21 +24,6 @@ void PutStraightLineProblem() {
 
 class ProblemThroughTheBar : public ProgramScenario {
  protected:
-  // "Base" to "Init" from the standard files of the directory "data".
-  void EnterWholeProblem() {
-    s_.Key('b');
-  Choose("basedata.dat file?", 3);
-  Type(" Enter user directory name: ", "data");
-  Press("Base  Func", 'f');
-  Choose("Enter the function from:", 3);
-  Press("Base  Func", 'p');
-  Choose("points.dat file", 3);
-  Press("Base  Func", 'e');
-  Choose("measuring uncertainties only", 1);
-  Choose("errors.dat file", 3);
-  Press("Base  Func", 'i');
-  Choose("params.dat file", 3);
-  }
   // Once the bar is back: the flags are noted, then the stage's key.
   void AtTheBar(uint8_t key, StageFlags& flags) {
     s_.KeyWhen([this, &flags] {
@@ -58,7 +43,7 @@ class ProblemThroughTheBar : public ProgramScenario {
 TEST_F(ProblemThroughTheBar, BaseToInitFromFilesOpensRun) {
   PutStraightLineProblem();
   StageFlags after;
-  EnterWholeProblem();
+  EnterProblemFromUserDirectory("data");
   Quit(after);
 
   for (int k = 1; k <= 6; ++k) EXPECT_TRUE(after.valid[k]) << k;  // nf = 1: "Which" counts as done
@@ -86,7 +71,7 @@ TEST_F(ProblemThroughTheBar, FlagsOfChangedBaseDataAndAGivenUpFunc) {
   PutStraightLineProblem();
   Put("three/basedata.dat", "3 10 1 2\n");
   StageFlags before, after_base, after_func;
-  EnterWholeProblem();
+  EnterProblemFromUserDirectory("data");
   AtTheBar('b', before);
   Choose("basedata.dat file?", 3);
   Type(" Enter user directory name: ", "three");
