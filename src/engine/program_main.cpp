@@ -15,6 +15,7 @@
 #include "platform/file_io.h"
 #include "platform/float_traits.h"
 #include "platform/program_end.h"
+#include "plot/plot_settings.h"
 
 Float TypePrecision;
 int ChosenStage = 0;
@@ -54,6 +55,7 @@ void StartUp() {
   FillUserFuncTable();
   TypePrecision = kFloat.type_precision;
   ResetCommonState();  // sizes 0, only uncertainties entered so far
+  ResetPlotSettings();
   ChosenStage = 0;
   flags = StageFlags{};
   StageCursor = kStageBase;

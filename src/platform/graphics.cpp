@@ -1,6 +1,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +20,7 @@ struct State {
   HJustify hjust = HJustify::kLeft;
   VJustify vjust = VJustify::kTop;
   int pos_x = 0, pos_y = 0;
+  uint64_t version = 0;
 };
 
 State& G() {
@@ -38,7 +40,10 @@ bool Drawable(int ax, int ay) {
 
 void Plot(int x, int y, int colour) {
   const int ax = x + G().view.x1, ay = y + G().view.y1;
-  if (Drawable(ax, ay)) G().pixels[ay * kWidth + ax] = static_cast<uint8_t>(Colour16(colour));
+  if (Drawable(ax, ay)) {
+    G().pixels[ay * kWidth + ax] = static_cast<uint8_t>(Colour16(colour));
+    ++G().version;
+  }
 }
 
 int Read(int ax, int ay) {
@@ -46,8 +51,42 @@ int Read(int ax, int ay) {
   return G().pixels[ay * kWidth + ax];
 }
 
+// Lines that stay within this margin around the screen are drawn as they are;
+// longer ones are cut at the margin's rectangle first.
+constexpr int kLineMargin = 4096;
+
+// Cuts the segment (viewport-relative) at the margin rectangle around the
+// screen (Liang-Barsky); false when nothing of it lies inside.
+bool CutToMargin(int& x1, int& y1, int& x2, int& y2) {
+  const long double ox = G().view.x1, oy = G().view.y1;
+  const long double lo_x = -kLineMargin - ox, hi_x = kWidth + kLineMargin - ox;
+  const long double lo_y = -kLineMargin - oy, hi_y = kHeight + kLineMargin - oy;
+  auto within = [&](int x, int y) { return x >= lo_x && x <= hi_x && y >= lo_y && y <= hi_y; };
+  if (within(x1, y1) && within(x2, y2)) return true;
+  const long double dx = static_cast<long double>(x2) - x1, dy = static_cast<long double>(y2) - y1;
+  long double t0 = 0, t1 = 1;
+  auto clip = [&](long double p, long double q) {
+    if (p == 0) return q >= 0;
+    const long double t = q / p;
+    if (p < 0) {
+      if (t > t1) return false;
+      if (t > t0) t0 = t;
+    } else {
+      if (t < t0) return false;
+      if (t < t1) t1 = t;
+    }
+    return true;
+  };
+  if (!clip(-dx, x1 - lo_x) || !clip(dx, hi_x - x1) || !clip(-dy, y1 - lo_y) || !clip(dy, hi_y - y1)) return false;
+  const int nx1 = static_cast<int>(std::lround(x1 + t0 * dx)), ny1 = static_cast<int>(std::lround(y1 + t0 * dy));
+  const int nx2 = static_cast<int>(std::lround(x1 + t1 * dx)), ny2 = static_cast<int>(std::lround(y1 + t1 * dy));
+  x1 = nx1, y1 = ny1, x2 = nx2, y2 = ny2;
+  return true;
+}
+
 // Bresenham; the pattern advances by one bit per pixel drawn.
 void DrawLine(int x1, int y1, int x2, int y2, uint16_t pattern, int colour) {
+  if (!CutToMargin(x1, y1, x2, y2)) return;
   const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
@@ -64,7 +103,7 @@ void DrawLine(int x1, int y1, int x2, int y2, uint16_t pattern, int colour) {
 
 int FillColourAt(int ax, int ay) {
   const State& g = G();
-  return (g.fill_pattern[ay & 7] & (0x80 >> (ax & 7))) ? g.fill_colour : g.background;
+  return (g.fill_pattern[ay & 7] & (0x80 >> (ax & 7))) ? g.fill_colour : 0;
 }
 
 // --- The stroked font ------------------------------------------------------------
@@ -206,7 +245,11 @@ int WidthUnits(std::string_view text) {
 
 }  // namespace
 
-void Init() { G() = State{}; }
+void Init() {
+  const uint64_t version = G().version;
+  G() = State{};
+  G().version = version + 1;
+}
 
 int GetMaxX() { return kWidth - 1; }
 int GetMaxY() { return kHeight - 1; }
@@ -214,8 +257,24 @@ void GetAspectRatio(int& x, int& y) { x = y = 10000; }
 
 void SetColor(int colour) { G().colour = Colour16(colour); }
 int GetColor() { return G().colour; }
-void SetBkColor(int colour) { G().background = Colour16(colour); }
+void SetBkColor(int colour) {
+  G().background = Colour16(colour);
+  ++G().version;
+}
 int GetBkColor() { return G().background; }
+
+Rgb StandardRgb(int colour) {
+  static constexpr Rgb kStandard[16] = {
+      {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},  {170, 0, 0},     {170, 0, 170},
+      {170, 85, 0},    {170, 170, 170}, {85, 85, 85},    {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
+      {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+  };
+  return kStandard[Colour16(colour)];
+}
+
+Rgb DisplayRgb(int pixel) { return StandardRgb(Colour16(pixel) == 0 ? G().background : pixel); }
+uint64_t FrameVersion() { return G().version; }
+const std::vector<uint8_t>& FramePixels() { return G().pixels; }
 
 void SetViewport(int x1, int y1, int x2, int y2, bool clip) {
   if (x1 < 0 || y1 < 0 || x2 > GetMaxX() || y2 > GetMaxY() || x1 > x2 || y1 > y2) return;
@@ -228,13 +287,15 @@ Viewport GetViewport() { return G().view; }
 void ClearViewport() {
   State& g = G();
   for (int y = g.view.y1; y <= g.view.y2; ++y)
-    std::fill_n(g.pixels.begin() + y * kWidth + g.view.x1, g.view.x2 - g.view.x1 + 1, static_cast<uint8_t>(g.background));
+    std::fill_n(g.pixels.begin() + y * kWidth + g.view.x1, g.view.x2 - g.view.x1 + 1, uint8_t{0});
   g.pos_x = g.pos_y = 0;
+  ++g.version;
 }
 
 void ClearDevice() {
-  std::fill(G().pixels.begin(), G().pixels.end(), static_cast<uint8_t>(G().background));
+  std::fill(G().pixels.begin(), G().pixels.end(), uint8_t{0});
   G().pos_x = G().pos_y = 0;
+  ++G().version;
 }
 
 void PutPixel(int x, int y, int colour) { Plot(x, y, colour); }
@@ -280,6 +341,7 @@ void Bar(int x1, int y1, int x2, int y2) {
       const int ax = x + ox, ay = y + oy;
       if (Drawable(ax, ay)) G().pixels[ay * kWidth + ax] = static_cast<uint8_t>(FillColourAt(ax, ay));
     }
+  ++G().version;
 }
 
 void FloodFill(int x, int y, int border) {
@@ -304,6 +366,7 @@ void FloodFill(int x, int y, int border) {
       seen[p.y * kWidth + ax] = 1;
       G().pixels[p.y * kWidth + ax] = static_cast<uint8_t>(FillColourAt(ax, p.y));
     }
+    ++G().version;
     for (const int ny : {p.y - 1, p.y + 1}) {
       bool in_run = false;
       for (int ax = left; ax <= right; ++ax) {

@@ -5,9 +5,12 @@
 // downwards) and, when the viewport clips, nothing is drawn outside it;
 // nothing is ever drawn outside the screen. Every pixel holds a colour number
 // 0..15 (the PC palette: 0 black, 1 blue, ... 7 light grey, ... 14 yellow,
-// 15 white). The background colour is the colour ClearViewport/ClearDevice
-// and the zero bits of a fill pattern paint with. PixelAt reads the frame
-// buffer in absolute coordinates (for tests and the picture file).
+// 15 white). As on the colour adapters, the background colour is not a pixel
+// value: pixel value 0 is the background, and SetBkColor changes the colour
+// that value 0 is shown in (palette entry 0). ClearViewport/ClearDevice and the
+// zero bits of a fill pattern write 0. PixelAt reads the frame buffer in
+// absolute coordinates (for tests and the picture file); DisplayRgb says how a
+// pixel value looks on the screen.
 //
 // Text uses one small stroked font: at size n a capital letter is about
 // 2n pixels high and TextHeight about 3n; the characters are proportional.
@@ -40,8 +43,23 @@ void GetAspectRatio(int& x, int& y);
 
 void SetColor(int colour);
 int GetColor();
-void SetBkColor(int colour);
+void SetBkColor(int colour);  // the colour pixel value 0 is shown in
 int GetBkColor();
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+// The adapter's 16 standard colours (0 black .. 15 white).
+Rgb StandardRgb(int colour);
+// How pixel value 0..15 is shown now: value 0 in the background colour, the
+// others in their standard colours.
+Rgb DisplayRgb(int pixel);
+// Grows with every change of the frame buffer or of the background colour
+// (a display redraws when it differs from what it showed).
+uint64_t FrameVersion();
+// The 640 x 480 pixel values, row by row.
+const std::vector<uint8_t>& FramePixels();
 
 struct Viewport {
   int x1 = 0, y1 = 0, x2 = kWidth - 1, y2 = kHeight - 1;  // absolute, inclusive
@@ -50,7 +68,7 @@ struct Viewport {
 // Ignored unless 0 <= x1 <= x2 <= GetMaxX() and likewise for y.
 void SetViewport(int x1, int y1, int x2, int y2, bool clip);
 Viewport GetViewport();
-void ClearViewport();  // fills it with the background colour, position (0, 0)
+void ClearViewport();  // fills it with 0 (the background), position (0, 0)
 void ClearDevice();    // the whole screen, keeps the viewport
 
 void PutPixel(int x, int y, int colour);
@@ -58,6 +76,8 @@ int GetPixel(int x, int y);    // 0 outside the screen
 int PixelAt(int x, int y);     // absolute; 0 outside the screen
 
 // Lines: a 16-bit pattern, bit 15 first, repeated along the line (0xFFFF solid).
+// A line may reach any int coordinates: a segment that reaches far beyond the
+// screen is cut at a margin around it first, so its work stays bounded.
 constexpr uint16_t kSolidLine = 0xFFFF;
 constexpr uint16_t kDottedLine = 0xCCCC;
 constexpr uint16_t kDashedLine = 0xF8F8;
@@ -76,7 +96,7 @@ struct Point {
 void DrawPoly(const std::vector<Point>& points);  // open polyline
 
 // Fills: an 8 x 8 bit pattern (bit 7 of row 0 at the top-left pixel of every
-// 8 x 8 block of the screen) in the fill colour on the background colour.
+// 8 x 8 block of the screen) in the fill colour on the background (value 0).
 using FillPattern = std::array<uint8_t, 8>;
 constexpr FillPattern kSolidFill = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr FillPattern kEmptyFill = {0, 0, 0, 0, 0, 0, 0, 0};

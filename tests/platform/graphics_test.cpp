@@ -63,14 +63,52 @@ TEST_F(Graphics, ViewportShiftsAndClips) {
   EXPECT_EQ(g::GetViewport().x1, 100);
 }
 
-TEST_F(Graphics, ClearViewportUsesTheBackgroundColour) {
+TEST_F(Graphics, TheBackgroundColourIsHowPixelValueZeroIsShown) {
+  g::PutPixel(12, 12, g::kRed);
   g::SetBkColor(g::kLightGray);
+  // Pixels keep value 0; the palette entry of 0 changes (light grey 170,170,170).
+  EXPECT_EQ(g::PixelAt(0, 0), 0);
+  EXPECT_EQ(g::DisplayRgb(0), (g::Rgb{170, 170, 170}));
+  EXPECT_EQ(g::DisplayRgb(g::kRed), (g::Rgb{170, 0, 0}));
+  EXPECT_EQ(g::DisplayRgb(g::kLightGray), (g::Rgb{170, 170, 170}));
   g::SetViewport(10, 10, 19, 14, true);
   g::ClearViewport();
-  EXPECT_EQ(Count(g::kLightGray), 50);
-  EXPECT_EQ(Count(g::kLightGray, 10, 10, 19, 14), 50);
+  EXPECT_EQ(g::PixelAt(12, 12), 0);
+  g::SetViewport(0, 0, 639, 479, true);
+  g::SetColor(g::kBlue);
+  g::Line(0, 0, 639, 0);
   g::ClearDevice();
-  EXPECT_EQ(Count(g::kLightGray), 640 * 480);
+  EXPECT_EQ(Count(0), 640 * 480);
+  g::SetBkColor(g::kBlack);
+  EXPECT_EQ(g::DisplayRgb(0), (g::Rgb{0, 0, 0}));
+}
+
+TEST_F(Graphics, AChangeOfPixelsOrBackgroundShowsInTheFrameVersion) {
+  uint64_t v = g::FrameVersion();
+  g::PutPixel(1, 1, g::kBlue);
+  EXPECT_GT(g::FrameVersion(), v);
+  v = g::FrameVersion();
+  g::SetBkColor(g::kCyan);
+  EXPECT_GT(g::FrameVersion(), v);
+  v = g::FrameVersion();
+  g::PutPixel(-5, 1, g::kBlue);  // off the screen: nothing changes
+  EXPECT_EQ(g::FrameVersion(), v);
+}
+
+TEST_F(Graphics, ALineReachingFarBeyondTheScreenKeepsItsDirection) {
+  // From (100, 100) towards (100 + 4e8, 100 + 2e8): slope 1/2 across the screen.
+  g::SetColor(g::kYellow);
+  g::Line(100, 100, 400000000, 200000050);
+  EXPECT_EQ(g::PixelAt(100, 100), g::kYellow);
+  EXPECT_EQ(g::PixelAt(300, 200), g::kYellow);
+  EXPECT_EQ(g::PixelAt(638, 369), g::kYellow);
+  EXPECT_EQ(Count(g::kYellow), 540);
+  g::ClearDevice();
+  g::Line(-2000000000, 240, 2000000000, 240);  // horizontal through the screen
+  EXPECT_EQ(Count(g::kYellow), 640);
+  g::ClearDevice();
+  g::Line(-2000000000, -5, 2000000000, -5);  // wholly above the screen
+  EXPECT_EQ(Count(g::kYellow), 0);
 }
 
 TEST_F(Graphics, RectangleAndRelativeLines) {
@@ -95,10 +133,11 @@ TEST_F(Graphics, BarFillsWithThePatternOnTheBackground) {
   EXPECT_EQ(Count(g::kBlue), 50);
   g::SetBkColor(g::kBrown);
   g::SetFillStyle({0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, g::kWhite);
+  g::PutPixel(17, 0, g::kRed);
   g::Bar(16, 0, 23, 1);  // one 8-pixel-wide block, rows 0 and 1
   EXPECT_EQ(g::PixelAt(16, 0), g::kWhite);
-  EXPECT_EQ(g::PixelAt(17, 0), g::kBrown);
-  EXPECT_EQ(g::PixelAt(16, 1), g::kBrown);
+  EXPECT_EQ(g::PixelAt(17, 0), 0);  // the zero bits write the background value
+  EXPECT_EQ(g::PixelAt(16, 1), 0);
   EXPECT_EQ(g::PixelAt(17, 1), g::kWhite);
   EXPECT_EQ(Count(g::kWhite, 16, 0, 23, 1), 8);
 }

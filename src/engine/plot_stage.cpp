@@ -1,0 +1,5 @@
+// The "Plot" stage: not built yet; it reports the stage as given up, so that no
+// flag changes.
+#include "engine/stage_actions.h"
+
+StageResult PlotStageAction(const StageFlags&) { return StageResult{}; }

@@ -1,0 +1,4 @@
+// Not built yet.
+#include "plot/draw_graph.h"
+
+void DrawGraphAndWait(PlotState&, const PlotInput&, const PlotSettingsRecord&) {}

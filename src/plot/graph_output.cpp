@@ -1,0 +1,5 @@
+// Not built yet.
+#include "plot/graph_output.h"
+
+void PrintGraph() {}
+bool SaveGraphBmp(std::string&) { return false; }

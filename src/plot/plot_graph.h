@@ -1,0 +1,8 @@
+// The "Plot" stage of a two-dimensional problem: the settings dialogs, the
+// graph range and layout, the graphics screen, the drawing and the wait for
+// the user; afterwards the text screen is as it was.
+#pragma once
+
+#include "plot/plot_state.h"
+
+void PlotGraph(const PlotInput& in);
