@@ -1,5 +1,6 @@
 #include "plot/draw_graph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
