@@ -121,7 +121,8 @@ void DrawYAxis(bool show_grid, bool show_numbers, Float min, Float max, const Ax
       DrawTickMark(box.left, py, box.left - 2, py);
       const std::string number = AxisNumberText(Float(min + j * t.step), t);
       DrawText(box.left - w4 - 3, py, kNumberSize, g::HJustify::kRight, g::VJustify::kCentre, number);
-      if (t.e != 0) DrawText(box.left - w3 - 3, py - 2, kExponentSize, g::HJustify::kLeft, g::VJustify::kCentre, exponent);
+      if (t.e != 0)
+        DrawText(box.left - w3 - 3, py - 2, kExponentSize, g::HJustify::kLeft, g::VJustify::kCentre, exponent);
     }
     if (show_grid) DrawGridLine(box.left, py, box.left + box.width, py);
   }
@@ -202,9 +203,11 @@ void DrawAxes(bool show_grid, bool show_axis_numbers, Float& xmin, Float& xmax, 
   // Keep the ratio of the scales: the axis whose range grew relatively more
   // keeps its pixels, the other one loses pixels in proportion, and the freed
   // pixels go to its two margins as they were shared. An axis of zero width
-  // has no scale to keep.
-  if (old_wx != 0 && old_wy != 0) {
-    const Extended ratio = ((xmax - xmin) * old_wy / old_wx) / (ymax - ymin);
+  // has no scale to keep (also one whose bounds Float could not tell apart
+  // once scaled).
+  const Extended new_wx = xmax - xmin, new_wy = ymax - ymin;
+  if (old_wx != 0 && old_wy != 0 && new_wx != 0 && new_wy != 0) {
+    const Extended ratio = (new_wx * old_wy / old_wx) / new_wy;
     if (ratio > 1) {
       height = Round(height / ratio);
       bottom = Round(Extended(max_y - height) * bottom / (bottom + top));

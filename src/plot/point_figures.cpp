@@ -103,7 +103,9 @@ EllipseAxes ErrorEllipseAxes(Float a_in, Float b_in, Float c_in) {
     va = det / across;
     vb = det / along;
   }
-  auto semi_axis = [](Extended variance) { return Float(std::min(std::sqrt(std::max(variance, 0.0L)), kFloat.max_value)); };
+  auto semi_axis = [](Extended variance) {
+    return Float(std::min(std::sqrt(std::max(variance, 0.0L)), kFloat.max_value));
+  };
   e.su = semi_axis(va);
   e.sv = semi_axis(vb);
   return e;

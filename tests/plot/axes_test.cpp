@@ -338,7 +338,11 @@ TEST(AxesGuards, BoundsThatCannotBeResolvedAtTheTickStep) {
   const Axes a = Draw(lo, hi, 0, 7, true, true);
   EXPECT_NEAR(Extended(a.xmin), lo, 1E-6L * lo);
   EXPECT_NEAR(Extended(a.xmax), hi, 1E-6L * lo);
-  EXPECT_GT(Frame().Count(g::kBlue, {0, 0, kLeft, 479}), 0);  // the y axis is drawn
+  // The box keeps its width (with 53 bits the two bounds, scaled to the
+  // numbers' decade and back, even become one value) and the y axis is drawn.
+  EXPECT_EQ(a.left, kLeft);
+  EXPECT_EQ(a.right, kRight);
+  EXPECT_GT(Frame().Count(g::kBlue, {0, 0, kLeft, 479}), 0);
 }
 
 TEST(AxesGuards, CoordinatesNearOneBillionSpreadOverFive) {
@@ -360,7 +364,7 @@ TEST(AxesGuards, CoordinatesNearOneBillionSpreadOverFive) {
   const Axes a = Draw(1E9L, 1E9L + 5, 0, 7, true, true);
   EXPECT_LE(a.xmin, 1E9L);
   EXPECT_GE(a.xmax, Float(1E9L + 5));
-  EXPECT_GT(a.xmax - a.xmin, 0);
+  EXPECT_EQ(a.xmax - a.xmin == 0, kFloatSize == 4);
 }
 
 TEST(AxesGuards, BoundsNearTheLargestFloat) {

@@ -129,7 +129,8 @@ TEST_F(GraphAfterAFit, LayoutAndBackground) {
 TEST_F(GraphAfterAFit, EveryElementInItsColour) {
   Draw(true);
   // The light-red frame on the screen's border at full size.
-  for (const auto& [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {320, 0}, {0, 240}, {639, 240}, {320, 479}})
+  for (const auto& [x, y] :
+       {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {320, 0}, {0, 240}, {639, 240}, {320, 479}})
     EXPECT_EQ(frame_.At(x, y), g::kLightRed) << x << "," << y;
   // Blue axes with their arrow heads: x axis on row 459 to column 614, y axis
   // on column 75 from row 10.
