@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <ostream>
-#include <typeinfo>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/adj_point_cov.h"
@@ -121,6 +121,9 @@ Snapshot Take(CommonState& st) {
   return s;
 }
 
+// No difference allowed.
+Extended Exactly(const Entry&, size_t, Extended) { return 0; }
+
 // F^(half_power / 2).
 Extended Power(Extended f, int half_power) { return std::pow(f, half_power / 2.0L); }
 
@@ -186,18 +189,17 @@ TEST_P(RescalingForms, EveryObjectTakesItsPowerOfAnExactFactorAndGivesItBack) {
   CommonState& st = State();
   st.Chi2 = 32;
   const Snapshot before = Take(st);
-  const auto exact = [](const Entry&, size_t, Extended) { return 0.0L; };
 
   Multiply();
   EXPECT_TRUE(st.UncertaintiesRescaled);
   EXPECT_EQ(Extended(st.VarianceFactor), 4.0L);
   EXPECT_EQ(Extended(st.Chi2), 8.0L) << "chi^2 = fd";
-  ExpectScaled(Take(st), before, 4, exact, "multiplied");
+  ExpectScaled(Take(st), before, 4, Exactly, "multiplied");
 
   Reverse();
   EXPECT_FALSE(st.UncertaintiesRescaled);
   EXPECT_EQ(Extended(st.VarianceFactor), 4.0L) << "kept for the next multiplication";
-  ExpectScaled(Take(st), before, 1, exact, "reversed");
+  ExpectScaled(Take(st), before, 1, Exactly, "reversed");
 }
 
 // With the factor of the fit, F = 11.866353 / 8, a stored value is rounded
@@ -273,9 +275,9 @@ TEST_P(LaterBuild, FromTheScaledObjectsIsScaledAsWell) {
   Fit(form);
   State().Chi2 = 32;
   Multiply();
-  ExpectScaled(BuildAndTake(), unscaled, 4, [](const Entry&, size_t, Extended) { return 0.0L; }, "built");
+  ExpectScaled(BuildAndTake(), unscaled, 4, Exactly, "built");
   Reverse();
-  ExpectScaled({Take(State()).back()}, unscaled, 1, [](const Entry&, size_t, Extended) { return 0.0L; },
+  ExpectScaled({Take(State()).back()}, unscaled, 1, Exactly,
                "reversed");
 }
 
@@ -347,7 +349,7 @@ TEST_F(Rescaling, WithoutDegreesOfFreedomNothingChanges) {
   Opt("There are no degrees of freedom (fd = 0):", 1);
   EXPECT_FALSE(st.UncertaintiesRescaled);
   EXPECT_EQ(Extended(st.VarianceFactor), 1.0L);
-  ExpectScaled(Take(st), before, 1, [](const Entry&, size_t, Extended) { return 0.0L; }, "refused");
+  ExpectScaled(Take(st), before, 1, Exactly, "refused");
 }
 
 TEST_F(Rescaling, WithChiSquareZeroNothingChanges) {
@@ -358,7 +360,7 @@ TEST_F(Rescaling, WithChiSquareZeroNothingChanges) {
   Opt("chi^2 = 0: a multiplication by sqrt(chi^2/fd)", 1);
   EXPECT_FALSE(st.UncertaintiesRescaled);
   EXPECT_EQ(Extended(st.VarianceFactor), 1.0L);
-  ExpectScaled(Take(st), before, 1, [](const Entry&, size_t, Extended) { return 0.0L; }, "refused");
+  ExpectScaled(Take(st), before, 1, Exactly, "refused");
 }
 
 // "No" changes nothing, and a reversal is offered only after a multiplication.
@@ -368,7 +370,7 @@ TEST_F(Rescaling, NoLeavesEverythingAsItWas) {
   const Snapshot before = Take(st);
   Opt("Do you want to multiply all uncertainties by", 1);
   EXPECT_FALSE(st.UncertaintiesRescaled);
-  ExpectScaled(Take(st), before, 1, [](const Entry&, size_t, Extended) { return 0.0L; }, "no");
+  ExpectScaled(Take(st), before, 1, Exactly, "no");
   Multiply();
   Opt("Do you want to reverse the last multiplication", 1);
   EXPECT_TRUE(st.UncertaintiesRescaled);
