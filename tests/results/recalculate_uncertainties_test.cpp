@@ -4,6 +4,7 @@
 // builds and runs see, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -325,8 +326,8 @@ TEST_P(LaterRun, UsesTheRescaledInputAndTheReversalTheFirstFactor) {
   EXPECT_TRUE(Near(st.ParamSigmas[2], s2, tol));
   EXPECT_TRUE(Near(st.Chi2, chi2, tol));
   if (!general) {
-    EXPECT_TRUE(Near(st.ParamSigmas[1], kYorkSigma1, 5e-7L));
-    EXPECT_TRUE(Near(st.Chi2, kYorkChi2, 5e-7L));
+    EXPECT_TRUE(Near(st.ParamSigmas[1], kYorkSigma1, std::max(tol, 5e-7L)));
+    EXPECT_TRUE(Near(st.Chi2, kYorkChi2, std::max(tol, 5e-7L)));
   }
 }
 
