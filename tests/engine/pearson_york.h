@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "run_problem.h"
 
@@ -29,6 +30,24 @@ inline Problem PearsonYork() {
     p.sigmas.push_back({1 / std::sqrt(kYorkWx[i]), 1 / std::sqrt(kYorkWy[i])});
   }
   p.initial = {5, -0.5};
+  return p;
+}
+
+// The same problem with an entire input covariance matrix: the point variances
+// on the diagonal and a correlation of 0.25 between the x2 of neighbouring
+// points (a tridiagonal correlation below 1/2 keeps it positive definite), so
+// that a run reads more of the matrix than the point blocks; zeros elsewhere.
+inline Problem PearsonYorkWithCorrelatedPoints() {
+  Problem p = PearsonYork();
+  p.full_cov.assign(20, std::vector<Extended>(20, 0));
+  for (int i = 0; i < 10; ++i) {
+    p.full_cov[2 * i][2 * i] = p.sigmas[i][0] * p.sigmas[i][0];
+    p.full_cov[2 * i + 1][2 * i + 1] = p.sigmas[i][1] * p.sigmas[i][1];
+    if (i > 0) {
+      const Extended c = 0.25L * p.sigmas[i - 1][1] * p.sigmas[i][1];
+      p.full_cov[2 * i - 1][2 * i + 1] = p.full_cov[2 * i + 1][2 * i - 1] = c;
+    }
+  }
   return p;
 }
 

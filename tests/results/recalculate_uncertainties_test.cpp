@@ -26,24 +26,6 @@ namespace {
 // The unit roundoff of Float: the relative error of one rounding to nearest.
 Extended Unit() { return kFloatSize == 4 ? 0x1p-24L : kFloatSize == 6 ? 0x1p-40L : 0x1p-53L; }
 
-// York's problem with an entire input covariance matrix: the point variances
-// on the diagonal and a correlation of 0.25 between the x2 of neighbouring
-// points (a tridiagonal correlation below 1/2 keeps it positive definite), so
-// that a run reads more of the kept matrix than the point blocks.
-Problem YorkWithCorrelatedPoints() {
-  Problem p = PearsonYork();
-  p.full_cov.assign(20, std::vector<Extended>(20, 0));
-  for (int i = 0; i < 10; ++i) {
-    p.full_cov[2 * i][2 * i] = p.sigmas[i][0] * p.sigmas[i][0];
-    p.full_cov[2 * i + 1][2 * i + 1] = p.sigmas[i][1] * p.sigmas[i][1];
-    if (i > 0) {
-      const Extended c = 0.25L * p.sigmas[i - 1][1] * p.sigmas[i][1];
-      p.full_cov[2 * i - 1][2 * i + 1] = p.full_cov[2 * i + 1][2 * i - 1] = c;
-    }
-  }
-  return p;
-}
-
 // One case of the storage form: general or compact, the memory mode the plan
 // chose, and whether the adjusted-point covariances were built.
 struct Form {
@@ -151,7 +133,7 @@ class Rescaling : public RunTest {
   // York's fit as the run leaves it, with the memory mode the plan would have
   // chosen, the adjusted-point covariances built when asked for.
   void Fit(const Form& form) {
-    ASSERT_TRUE(Load(form.general ? YorkWithCorrelatedPoints() : PearsonYork()));
+    ASSERT_TRUE(Load(form.general ? PearsonYorkWithCorrelatedPoints() : PearsonYork()));
     PrecisionFloat();
     ASSERT_TRUE(Run().run_ok) << S().ScreenText();
     ASSERT_EQ(State().CompactMode, !form.general);

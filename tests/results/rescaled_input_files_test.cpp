@@ -73,19 +73,6 @@ class RescaledInputFiles : public RunTest {
   }
 };
 
-// York's entire matrix with covariances between the x2 of neighbouring points
-// and zeros elsewhere off the diagonal.
-Problem YorkWithCorrelatedPoints() {
-  Problem p = PearsonYork();
-  p.full_cov.assign(20, std::vector<Extended>(20, 0));
-  for (int i = 0; i < 10; ++i) {
-    p.full_cov[2 * i][2 * i] = p.sigmas[i][0] * p.sigmas[i][0];
-    p.full_cov[2 * i + 1][2 * i + 1] = p.sigmas[i][1] * p.sigmas[i][1];
-    if (i > 0) p.full_cov[2 * i - 1][2 * i + 1] = p.full_cov[2 * i + 1][2 * i - 1] = 0.25L * p.sigmas[i - 1][1] * p.sigmas[i][1];
-  }
-  return p;
-}
-
 TEST_F(RescaledInputFiles, UncertaintiesOfEveryPointAfterAMultiplicationWithSaving) {
   // Point 3 is not used by the function; its uncertainties are rescaled and
   // written as well. No user directory is named yet: it is asked for.
@@ -114,7 +101,7 @@ TEST_F(RescaledInputFiles, UncertaintiesOfEveryPointAfterAMultiplicationWithSavi
 }
 
 TEST_F(RescaledInputFiles, TheKeptMatrixWhileRescaledWithoutReversing) {
-  const Problem p = YorkWithCorrelatedPoints();
+  const Problem p = PearsonYorkWithCorrelatedPoints();
   Fit(p);
   CommonState& st = State();
   st.UserDir = "RES";
