@@ -322,6 +322,8 @@ void ConfirmQuit() {
   }
 }
 
+std::string MessageLine(const std::string& s) { return s.size() <= 76 ? s : "..." + s.substr(s.size() - 73); }
+
 std::string OrdinalText(int32_t n) {
   switch (n) {
     case 1:

@@ -18,6 +18,10 @@ char MessageBox(const std::string& text, const std::string& options, int code);
 // left mouse button.
 void GraphMessage(const std::string& text, int char_size);
 
+// One piece of a box's text that holds at most 76 characters: a longer text
+// (a long path) keeps its end after "...".
+std::string MessageLine(const std::string& s);
+
 // Asks whether to quit; ends the program (ProgramExit{0}) on "Yes", returns on
 // "No".
 void ConfirmQuit();

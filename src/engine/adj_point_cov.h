@@ -78,6 +78,10 @@ class SlowAdjPointCov : public FloatMatrix {
   FloatMatrix& ParamJacobian() { return *a_; }
   FloatMatrix& CoordJacobian() { return *b_; }
   FloatMatrix& WeightMatrix() { return *w_; }
+  // The weights were changed in place (a rescaling): the next read forms its
+  // rows and coupling anew. The weights compared on every read catch a change
+  // of the two points' own weights only; the coupling sums over all of them.
+  void WeightsChanged() { cached_e_ = cached_f_ = 0; }
 
   // What the caches hold (0: nothing), for tests.
   int CachedE() const { return cached_e_; }

@@ -12,10 +12,6 @@
 
 namespace {
 
-// The result stages need a run that ended without failure (the bar dims them
-// otherwise).
-bool RunResultsExist(const StageFlags& flags) { return flags.valid[kStageRun] && flags.fresh[kStageRun]; }
-
 StageResult Completed() {
   StageResult r;
   r.outcome = StageOutcome::kCompleted;
@@ -23,6 +19,8 @@ StageResult Completed() {
 }
 
 }  // namespace
+
+bool RunResultsExist(const StageFlags& flags) { return flags.valid[kStageRun] && flags.fresh[kStageRun]; }
 
 void BuildAdjustedPointCovariances() {
   CommonState& st = State();

@@ -3,6 +3,12 @@
 // adjusted-point covariances that "AdjPnts" and an after-run plot share.
 #pragma once
 
+#include "engine/stage_flags.h"
+
+// The result stages need a run that ended without failure (the bar dims them
+// otherwise).
+bool RunResultsExist(const StageFlags& flags);
+
 // Builds the covariances of the adjusted points from what the run left, in the
 // form the run's storage form and memory mode choose, once per run (sets
 // AdjPointCovDone): compact form AdjCovBlocks and a FastAdjPointCov (memory

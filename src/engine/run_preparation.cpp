@@ -27,40 +27,34 @@ void FillStepRow(Extended h, Extended* row) {
   row[3] = h2 * hh * hh;
 }
 
+bool ReadLastFile(const std::string& file, int64_t count, const std::string& what, const std::string& consequence,
+                  std::vector<Float>& values) {
+  std::string bytes;
+  std::string text;
+  if (!fileio::ReadBytes(file, bytes)) {
+    text = "Error!!!;The file;" + file + ";is missing or cannot be read.";
+  } else {
+    const ReadOutcome outcome = ReadFloatValues(bytes, count, values);
+    if (outcome == ReadOutcome::kOk) return true;
+    text = outcome == ReadOutcome::kFormError
+               ? "Error !!!;Unsuitable data form in file;" + file
+               : "Error !!!  The data in file;" + file + ";does not fit to the number of " + what + ".";
+  }
+  MessageBox(text + ";" + consequence, "Press", 2);
+  return false;
+}
+
 }  // namespace runprep
 
 namespace {
 
 using runprep::FillStepRow;
 
-// The report of a file of "LAST" that cannot be used; the run does not start.
-void ReportLastFileError(const std::string& file, ReadOutcome outcome, bool missing,
-                         const std::string& what) {
-  std::string text;
-  if (missing) {
-    text = "Error!!!;The file;" + file + ";is missing or cannot be read.";
-  } else if (outcome == ReadOutcome::kFormError) {
-    text = "Error !!!;Unsuitable data form in file;" + file;
-  } else {
-    text = "Error !!!  The data in file;" + file + ";does not fit to the number of " + what + ".";
-  }
-  MessageBox(text + ";The approximation is not started.", "Press", 2);
-}
+// The last line of the report of a file of "LAST" that cannot be used.
+const std::string kRunNotStarted = "The approximation is not started.";
 
-// Reads `count` values of a file of "LAST" with the data-file reading rules.
-bool ReadLastFile(const std::string& file, int64_t count, const std::string& what,
-                  std::vector<Float>& values) {
-  std::string bytes;
-  if (!fileio::ReadBytes(file, bytes)) {
-    ReportLastFileError(file, ReadOutcome::kOk, true, what);
-    return false;
-  }
-  const ReadOutcome outcome = ReadFloatValues(bytes, count, values);
-  if (outcome != ReadOutcome::kOk) {
-    ReportLastFileError(file, outcome, false, what);
-    return false;
-  }
-  return true;
+bool ReadLastFile(const std::string& file, int64_t count, const std::string& what, std::vector<Float>& values) {
+  return runprep::ReadLastFile(file, count, what, kRunNotStarted, values);
 }
 
 std::unique_ptr<FloatMatrix> NewMatrix(int rows, int cols) {

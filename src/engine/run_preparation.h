@@ -13,7 +13,9 @@
 // stage has released it (CovarMatrixReleased).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "matrix/int_matrix.h"
 #include "platform/float.h"
@@ -35,6 +37,13 @@ namespace runprep {
 // The files read back from "LAST".
 inline const std::string kParamsFile = "LAST/params.dat";
 inline const std::string kCovarsFile = "LAST/covars.dat";
+
+// Reads `count` values of a file of "LAST" by the data-file reading rules. A
+// file that is missing, unreadable, of a wrong form or of another size (`what`
+// names the size it must fit, "coordinates n") is reported in a box that names
+// it and ends with the line `consequence`; false then.
+bool ReadLastFile(const std::string& file, int64_t count, const std::string& what, const std::string& consequence,
+                  std::vector<Float>& values);
 
 // The step row h, 2h, 3h, 2h^5 (extended) into row[0..3].
 void FillStepRow(Extended h, Extended* row);

@@ -1,6 +1,5 @@
 #include "results/covariance_files.h"
 
-
 #include "console/console.h"
 #include "console/message_box.h"
 #include "console/user_dir.h"
@@ -9,9 +8,6 @@
 #include "setup/number_text.h"
 
 namespace {
-
-// A message line holds at most 76 characters: a long path keeps its end.
-std::string MessageLine(const std::string& s) { return s.size() <= 76 ? s : "..." + s.substr(s.size() - 73); }
 
 // Exponent digits deleted from the four of the scientific text.
 #if KARVO_FLOAT_SIZE == 8
@@ -31,6 +27,26 @@ std::string CovarianceItem(Extended x) {
   return s;
 }
 
+bool WriteItemFile(const std::string& path, const std::string& title, int rows, int cols,
+                   const std::function<Extended(int i, int j)>& item) {
+  fileio::AtomicFile file;
+  bool ok = file.Open(path);
+  std::string text = title.empty() ? "" : title + "\r\n";
+  for (int i = 1; i <= rows && ok; ++i) {
+    for (int j = 1; j <= cols; ++j) {
+      text += CovarianceItem(item(i, j));
+      text += ' ';
+    }
+    text += "\r\n";
+    if (text.size() >= (1u << 20)) {
+      ok = file.Append(text);
+      text.clear();
+    }
+  }
+  if (ok && !text.empty()) ok = file.Append(text);
+  return ok && file.Commit();
+}
+
 void SaveCovariances(int per_group, int groups, FloatMatrix& cov, std::string& dir) {
   const bool params = groups == 0;
   const std::string name = params ? "parcovar.dat" : "pntcovar.dat";
@@ -48,24 +64,7 @@ void SaveCovariances(int per_group, int groups, FloatMatrix& cov, std::string& d
 
   const std::string title = params ? " Approximation result - the parameter covariances"
                                    : " Approximation result - the adjusted-point covariances";
-  // Written row by row: the matrix of thousands of points is far larger
-  // than its own storage as text, and need not be held whole.
-  fileio::AtomicFile file;
-  bool ok = file.Open(path);
-  std::string text = title + "\r\n";
-  for (int i = 1; i <= n && ok; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      text += CovarianceItem(cov.Get(i, j));
-      text += ' ';
-    }
-    text += "\r\n";
-    if (text.size() >= (1u << 20)) {
-      ok = file.Append(text);
-      text.clear();
-    }
-  }
-  if (ok && !text.empty()) ok = file.Append(text);
-  if (!ok || !file.Commit()) {
+  if (!WriteItemFile(path, title, n, n, [&cov](int i, int j) { return Extended(cov.Get(i, j)); })) {
     ReportWriteFailure(path);
     return;
   }

@@ -4,6 +4,7 @@
 // block and on-demand forms are written alike. Lines end with CR LF.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "matrix/float_matrix.h"
@@ -19,3 +20,11 @@ void SaveCovariances(int per_group, int groups, FloatMatrix& cov, std::string& d
 // characters, since its exponents reach three digits); exactly 0 is W - 7
 // blanks, "0" and 5 blanks. The separating blank is not included.
 std::string CovarianceItem(Extended x);
+
+// Writes a file of items to path, atomically and piece by piece (a matrix of
+// thousands of points is far larger as text than in memory): the title line
+// unless title is empty, then `rows` lines of CovarianceItem(item(i, j)) for
+// j = 1..cols, each item followed by one blank, lines ended by CR LF. False
+// when the file could not be written; the target is then as it was.
+bool WriteItemFile(const std::string& path, const std::string& title, int rows, int cols,
+                   const std::function<Extended(int i, int j)>& item);

@@ -383,6 +383,27 @@ TEST(AdjPointCov, SlowFormFollowsWeightsRescaledInPlace) {
               static_cast<double>(std::fabs(before) * Tol()));
 }
 
+TEST(AdjPointCov, SlowFormToldOfChangedWeightsFormsItsCouplingAnew) {
+  // The coupling of points 3 and 4 sums over the weights of all points: a
+  // change of another point's weight alone leaves the two weights the cache
+  // compares as they were, so the form must be told.
+  const Problem p = QuadraticProblem(5);
+  Compact c1 = MakeCompact(p), c2 = MakeCompact(p);
+  std::unique_ptr<FloatMatrix> told, fresh;
+  BuildSlowAdjPointCov(c1.A, c1.B, *c1.S, c1.W, *c1.N, told, p.E(), p.n(), p.r);
+  BuildSlowAdjPointCov(c2.A, c2.B, *c2.S, c2.W, *c2.N, fresh, p.E(), p.n(), p.r);
+  auto& slow = dynamic_cast<SlowAdjPointCov&>(*told);
+  auto& other = dynamic_cast<SlowAdjPointCov&>(*fresh);
+  const Extended before = slow.Get(5, 8);
+  for (SlowAdjPointCov* f : {&slow, &other}) {
+    *f->WeightMatrix().StoredElemPtr(1, 1) = f->WeightMatrix().StoredGet(1, 1) * 2;
+  }
+  slow.WeightsChanged();
+  const Extended after = slow.Get(5, 8);
+  EXPECT_EQ(after, Extended(other.Get(5, 8)));
+  EXPECT_NE(after, before) << "the fixture must change the coupling";
+}
+
 TEST(AdjPointCov, EveryFormAnswersTheAbsoluteValueOfANegativeDiagonal) {
   // Weights ten times too large (and N to match) make S_p - W_p g g^T (1 - h)
   // negative.

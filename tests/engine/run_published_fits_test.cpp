@@ -5,6 +5,7 @@
 
 #include "engine/common_state.h"
 #include "engine/iteration.h"
+#include "pearson_york.h"
 #include "run_fixture.h"
 
 namespace run_test {
@@ -13,34 +14,14 @@ namespace {
 // Relative agreement expected of a converged run in this build.
 Extended Tolerance() { return kFloatSize == 4 ? 2e-5L : kFloatSize == 6 ? 2e-8L : 1e-11L; }
 
-// York (1966), Pearson's data with York's weights w = 1/sigma^2.
-Problem PearsonYork() {
-  const Extended x[] = {0.0, 0.9, 1.8, 2.6, 3.3, 4.4, 5.2, 6.1, 6.5, 7.4};
-  const Extended y[] = {5.9, 5.4, 4.4, 4.6, 3.5, 3.7, 2.8, 2.8, 2.4, 1.5};
-  const Extended wx[] = {1000, 1000, 500, 800, 200, 80, 60, 20, 1.8, 1};
-  const Extended wy[] = {1, 1.8, 4, 8, 20, 20, 70, 70, 100, 500};
-  Problem p;
-  p.d = 2;
-  p.r = 2;
-  p.functions = {"a1+a2*x1-x2"};
-  for (int i = 0; i < 10; ++i) {
-    p.points.push_back({x[i], y[i]});
-    p.sigmas.push_back({1 / std::sqrt(wx[i]), 1 / std::sqrt(wy[i])});
-  }
-  p.initial = {5, -0.5};
-  return p;
-}
-
-// Published (York's solution as recomputed by Reed 1989 and others):
-// a1 = 5.47991022, a2 = -0.480533407, unscaled sigmas 0.2949707, 0.0579850,
-// chi^2 = 11.866353.
+// The published values (pearson_york.h).
 void ExpectPearsonYork(const CommonState& st) {
   const Extended tol = Tolerance();
-  EXPECT_TRUE(Near(st.ParamValues[1], 5.47991022L, std::max(tol, 1e-8L)));
-  EXPECT_TRUE(Near(st.ParamValues[2], -0.480533407L, std::max(tol, 1e-8L)));
-  EXPECT_TRUE(Near(st.ParamSigmas[1], 0.2949707L, std::max(tol, 5e-7L)));
-  EXPECT_TRUE(Near(st.ParamSigmas[2], 0.0579850L, std::max(tol, 5e-6L)));
-  EXPECT_TRUE(Near(st.Chi2, 11.866353L, std::max(tol, 5e-8L)));
+  EXPECT_TRUE(Near(st.ParamValues[1], kYorkA1, std::max(tol, 1e-8L)));
+  EXPECT_TRUE(Near(st.ParamValues[2], kYorkA2, std::max(tol, 1e-8L)));
+  EXPECT_TRUE(Near(st.ParamSigmas[1], kYorkSigma1, std::max(tol, 5e-7L)));
+  EXPECT_TRUE(Near(st.ParamSigmas[2], kYorkSigma2, std::max(tol, 5e-6L)));
+  EXPECT_TRUE(Near(st.Chi2, kYorkChi2, std::max(tol, 5e-8L)));
 }
 
 class PublishedFit : public RunTest {};

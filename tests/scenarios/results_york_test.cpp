@@ -13,6 +13,7 @@
 
 #include "engine/adj_point_cov.h"
 #include "engine/common_state.h"
+#include "engine/pearson_york.h"
 #include "engine/result_stages.h"
 #include "engine/run_fixture.h"
 #include "engine/stage_actions.h"
@@ -21,27 +22,6 @@ namespace run_test {
 namespace {
 
 using LMat = std::vector<std::vector<long double>>;
-
-const long double kX[] = {0.0, 0.9, 1.8, 2.6, 3.3, 4.4, 5.2, 6.1, 6.5, 7.4};
-const long double kY[] = {5.9, 5.4, 4.4, 4.6, 3.5, 3.7, 2.8, 2.8, 2.4, 1.5};
-const long double kWx[] = {1000, 1000, 500, 800, 200, 80, 60, 20, 1.8, 1};
-const long double kWy[] = {1, 1.8, 4, 8, 20, 20, 70, 70, 100, 500};
-
-Problem PearsonYork() {
-  Problem p;
-  p.d = 2;
-  p.r = 2;
-  p.functions = {"a1+a2*x1-x2"};
-  for (int i = 0; i < 10; ++i) {
-    p.points.push_back({kX[i], kY[i]});
-    p.sigmas.push_back({1 / std::sqrt(kWx[i]), 1 / std::sqrt(kWy[i])});
-  }
-  p.initial = {5, -0.5};
-  return p;
-}
-
-// The published solution (York 1966, as recomputed by Reed 1989).
-constexpr long double kA = 5.47991022L, kB = -0.480533407L;
 
 // For the line a + b x - y = 0 with independent errors, everything follows
 // from a and b: W_i = 1/(b^2 sx^2 + sy^2), the adjusted x_i = x_i - sx^2 b W_i f_i
@@ -55,9 +35,9 @@ Independent Compute() {
   Independent r;
   long double w[10], xa[10], q[2][2] = {{0, 0}, {0, 0}};
   for (int i = 0; i < 10; ++i) {
-    const long double sx2 = 1 / kWx[i], sy2 = 1 / kWy[i];
-    w[i] = 1 / (kB * kB * sx2 + sy2);
-    xa[i] = kX[i] - sx2 * kB * w[i] * (kA + kB * kX[i] - kY[i]);
+    const long double sx2 = 1 / kYorkWx[i], sy2 = 1 / kYorkWy[i];
+    w[i] = 1 / (kYorkA2 * kYorkA2 * sx2 + sy2);
+    xa[i] = kYorkX[i] - sx2 * kYorkA2 * w[i] * (kYorkA1 + kYorkA2 * kYorkX[i] - kYorkY[i]);
     const long double a[2] = {1, xa[i]};
     for (int s = 0; s < 2; ++s)
       for (int t = 0; t < 2; ++t) q[s][t] += w[i] * a[s] * a[t];
@@ -69,8 +49,8 @@ Independent Compute() {
   // g_i = S_i b^T = (sx^2 b, -sy^2); h_i = W_i A_i N (a 2-vector).
   long double g[10][2], h[10][2];
   for (int i = 0; i < 10; ++i) {
-    g[i][0] = kB / kWx[i];
-    g[i][1] = -1 / kWy[i];
+    g[i][0] = kYorkA2 / kYorkWx[i];
+    g[i][1] = -1 / kYorkWy[i];
     for (int t = 0; t < 2; ++t) h[i][t] = w[i] * (r.N[0][t] + xa[i] * r.N[1][t]);
   }
   for (int i = 0; i < 10; ++i)
@@ -80,7 +60,7 @@ Independent Compute() {
       for (int c = 0; c < 2; ++c)
         for (int e = 0; e < 2; ++e) {
           long double v = g[i][c] * g[j][e] * coupling;
-          if (i == j && c == e) v += c == 0 ? 1 / kWx[i] : 1 / kWy[i];
+          if (i == j && c == e) v += c == 0 ? 1 / kYorkWx[i] : 1 / kYorkWy[i];
           r.C[2 * i + c][2 * j + e] = v;
         }
     }
@@ -163,8 +143,8 @@ class ResultsYork : public RunTest {
     if (general) {
       p.full_cov.assign(20, std::vector<Extended>(20, 0));
       for (int i = 0; i < 10; ++i) {
-        p.full_cov[2 * i][2 * i] = 1 / kWx[i];
-        p.full_cov[2 * i + 1][2 * i + 1] = 1 / kWy[i];
+        p.full_cov[2 * i][2 * i] = 1 / kYorkWx[i];
+        p.full_cov[2 * i + 1][2 * i + 1] = 1 / kYorkWy[i];
       }
     }
     ASSERT_TRUE(Load(p));
@@ -210,11 +190,11 @@ class ResultsYork : public RunTest {
     EXPECT_EQ(pars[2].substr(0, 7), " a2  = ");
     long double v, u;
     ValueAndUncertainty(pars[1], v, u);
-    EXPECT_NEAR(static_cast<double>(v), static_cast<double>(kA), 1e-4);
-    EXPECT_NEAR(static_cast<double>(u), 0.2949707, 0.05 * 0.2949707);
+    EXPECT_NEAR(static_cast<double>(v), static_cast<double>(kYorkA1), 1e-4);
+    EXPECT_NEAR(static_cast<double>(u), static_cast<double>(kYorkSigma1), static_cast<double>(0.05 * kYorkSigma1));
     ValueAndUncertainty(pars[2], v, u);
-    EXPECT_NEAR(static_cast<double>(v), static_cast<double>(kB), 1e-4);
-    EXPECT_NEAR(static_cast<double>(u), 0.0579850, 0.05 * 0.0579850);
+    EXPECT_NEAR(static_cast<double>(v), static_cast<double>(kYorkA2), 1e-4);
+    EXPECT_NEAR(static_cast<double>(u), static_cast<double>(kYorkSigma2), static_cast<double>(0.05 * kYorkSigma2));
 
     const std::vector<std::string> pnts = Lines(ReadFile("YORK/aprxpnts.dat"));
     ASSERT_EQ(pnts.size(), 21u);
