@@ -33,9 +33,13 @@ namespace {
 
 using runprep::FillStepRow;
 
-// The report of a file of "LAST" that cannot be used; the run does not start.
-void ReportLastFileError(const std::string& file, ReadOutcome outcome, bool missing,
-                         const std::string& what) {
+// The run does not start without its files of "LAST".
+const char* const kRunNotStarted = "The approximation is not started.";
+
+// The report of a file of "LAST" that cannot be used, with the consequence as
+// its last line.
+void ReportLastFileError(const std::string& file, ReadOutcome outcome, bool missing, const std::string& what,
+                         const std::string& consequence) {
   std::string text;
   if (missing) {
     text = "Error!!!;The file;" + file + ";is missing or cannot be read.";
@@ -44,20 +48,20 @@ void ReportLastFileError(const std::string& file, ReadOutcome outcome, bool miss
   } else {
     text = "Error !!!  The data in file;" + file + ";does not fit to the number of " + what + ".";
   }
-  MessageBox(text + ";The approximation is not started.", "Press", 2);
+  MessageBox(text + ";" + consequence, "Press", 2);
 }
 
 // Reads `count` values of a file of "LAST" with the data-file reading rules.
-bool ReadLastFile(const std::string& file, int64_t count, const std::string& what,
-                  std::vector<Float>& values) {
+bool ReadLastFile(const std::string& file, int64_t count, const std::string& what, std::vector<Float>& values,
+                  const std::string& consequence) {
   std::string bytes;
   if (!fileio::ReadBytes(file, bytes)) {
-    ReportLastFileError(file, ReadOutcome::kOk, true, what);
+    ReportLastFileError(file, ReadOutcome::kOk, true, what, consequence);
     return false;
   }
   const ReadOutcome outcome = ReadFloatValues(bytes, count, values);
   if (outcome != ReadOutcome::kOk) {
-    ReportLastFileError(file, outcome, false, what);
+    ReportLastFileError(file, outcome, false, what, consequence);
     return false;
   }
   return true;
@@ -68,6 +72,23 @@ std::unique_ptr<FloatMatrix> NewMatrix(int rows, int cols) {
 }
 
 }  // namespace
+
+bool InputCovarianceNeedsReadBack() {
+  const CommonState& st = State();
+  return !st.NoCovarMatrix && (st.CovarMatrixReleased || !st.InputCovMatrix);
+}
+
+std::unique_ptr<FloatMatrix> ReadBackInputCovariances(const std::string& consequence) {
+  const CommonState& st = State();
+  std::vector<Float> values;
+  if (!ReadLastFile(runprep::kCovarsFile, int64_t{st.n} * st.n, "coordinates n", values, consequence)) return nullptr;
+  std::unique_ptr<FloatMatrix> matrix = NewMatrix(st.n, st.n);
+  size_t next = 0;
+  for (int i = 1; i <= st.n; ++i) {
+    for (int j = 1; j <= st.n; ++j) *matrix->ElemPtr(i, j) = values[next++];
+  }
+  return matrix;
+}
 
 PreparationOutcome PrepareRun(bool run_exists, bool values_fresh) {
   CommonState& st = State();
@@ -81,20 +102,13 @@ PreparationOutcome PrepareRun(bool run_exists, bool values_fresh) {
   // leaves the state as it was.
   std::vector<Float> params;
   const bool read_params = new_run && !values_fresh;
-  if (read_params && !ReadLastFile(runprep::kParamsFile, st.r, "parameters r", params)) {
+  if (read_params && !ReadLastFile(runprep::kParamsFile, st.r, "parameters r", params, kRunNotStarted)) {
     return PreparationOutcome::kFileError;
   }
   std::unique_ptr<FloatMatrix> read_back;
-  if (!st.NoCovarMatrix && (st.CovarMatrixReleased || !st.InputCovMatrix)) {
-    std::vector<Float> values;
-    if (!ReadLastFile(runprep::kCovarsFile, int64_t{st.n} * st.n, "coordinates n", values)) {
-      return PreparationOutcome::kFileError;
-    }
-    read_back = NewMatrix(st.n, st.n);
-    size_t next = 0;
-    for (int i = 1; i <= st.n; ++i) {
-      for (int j = 1; j <= st.n; ++j) *read_back->ElemPtr(i, j) = values[next++];
-    }
+  if (InputCovarianceNeedsReadBack()) {
+    read_back = ReadBackInputCovariances(kRunNotStarted);
+    if (!read_back) return PreparationOutcome::kFileError;
   }
   if (read_params) {
     for (int k = 1; k <= st.r; ++k) AVector[static_cast<size_t>(k)] = params[static_cast<size_t>(k - 1)];
