@@ -9,6 +9,7 @@
 #include "engine/program_main.h"
 #include "engine/stage_flags.h"
 #include "platform/float_traits.h"
+#include "scenarios/pearson_york.h"
 #include "scenarios/scenario_fixture.h"
 
 namespace scenario {
@@ -54,18 +55,7 @@ class FitThroughTheBar : public ProgramScenario {
 // a1 = 5.47991022, a2 = -0.480533407, sigmas 0.2949707, 0.0579850,
 // chi^2 = 11.866353.
 TEST_F(FitThroughTheBar, PearsonYorkStraightLine) {
-  Put("data/basedata.dat", "2 10 1 2\n");
-  Put("data/function.1", " a1+a2*x1-x2\r\n");
-  Put("data/points.dat",
-      "0.0 5.9\n0.9 5.4\n1.8 4.4\n2.6 4.6\n3.3 3.5\n4.4 3.7\n5.2 2.8\n6.1 2.8\n6.5 2.4\n7.4 1.5\n");
-  // 1/sqrt(w) to 16 digits.
-  Put("data/errors.dat",
-      "0.03162277660168379 1\n0.03162277660168379 0.7453559924999299\n"
-      "0.04472135954999579 0.5\n0.03535533905932738 0.3535533905932738\n"
-      "0.07071067811865475 0.2236067977499790\n0.1118033988749895 0.2236067977499790\n"
-      "0.1290994448735806 0.1195228609334394\n0.2236067977499790 0.1195228609334394\n"
-      "0.7453559924999299 0.1\n1 0.04472135954999579\n");
-  Put("data/params.dat", "5\n-0.5\n");
+  pearson_york::PutFiles("data");
   EnterProblemFromUserDirectory("data");
   Snapshot r;
   Press("Base  Func", 'r');

@@ -16,16 +16,20 @@
 #include "engine/result_stages.h"
 #include "engine/run_fixture.h"
 #include "engine/stage_actions.h"
+#include "scenarios/pearson_york.h"
 
 namespace run_test {
 namespace {
 
-using LMat = std::vector<std::vector<long double>>;
-
-const long double kX[] = {0.0, 0.9, 1.8, 2.6, 3.3, 4.4, 5.2, 6.1, 6.5, 7.4};
-const long double kY[] = {5.9, 5.4, 4.4, 4.6, 3.5, 3.7, 2.8, 2.8, 2.4, 1.5};
-const long double kWx[] = {1000, 1000, 500, 800, 200, 80, 60, 20, 1.8, 1};
-const long double kWy[] = {1, 1.8, 4, 8, 20, 20, 70, 70, 100, 500};
+using pearson_york::Compute;
+using pearson_york::Independent;
+using pearson_york::kA;
+using pearson_york::kB;
+using pearson_york::kWx;
+using pearson_york::kWy;
+using pearson_york::kX;
+using pearson_york::kY;
+using pearson_york::LMat;
 
 Problem PearsonYork() {
   Problem p;
@@ -38,53 +42,6 @@ Problem PearsonYork() {
   }
   p.initial = {5, -0.5};
   return p;
-}
-
-// The published solution (York 1966, as recomputed by Reed 1989).
-constexpr long double kA = 5.47991022L, kB = -0.480533407L;
-
-// For the line a + b x - y = 0 with independent errors, everything follows
-// from a and b: W_i = 1/(b^2 sx^2 + sy^2), the adjusted x_i = x_i - sx^2 b W_i f_i
-// (f_i = a + b x_i - y_i), N = (sum of W_i (1, X_i)^T (1, X_i))^-1 and
-// C = S - S B^T W B S + S B^T W A N A^T W B S with B_i = (b, -1), A_i = (1, X_i).
-struct Independent {
-  LMat N = LMat(2, std::vector<long double>(2));
-  LMat C = LMat(20, std::vector<long double>(20));
-};
-Independent Compute() {
-  Independent r;
-  long double w[10], xa[10], q[2][2] = {{0, 0}, {0, 0}};
-  for (int i = 0; i < 10; ++i) {
-    const long double sx2 = 1 / kWx[i], sy2 = 1 / kWy[i];
-    w[i] = 1 / (kB * kB * sx2 + sy2);
-    xa[i] = kX[i] - sx2 * kB * w[i] * (kA + kB * kX[i] - kY[i]);
-    const long double a[2] = {1, xa[i]};
-    for (int s = 0; s < 2; ++s)
-      for (int t = 0; t < 2; ++t) q[s][t] += w[i] * a[s] * a[t];
-  }
-  const long double det = q[0][0] * q[1][1] - q[0][1] * q[1][0];
-  r.N[0][0] = q[1][1] / det;
-  r.N[1][1] = q[0][0] / det;
-  r.N[0][1] = r.N[1][0] = -q[0][1] / det;
-  // g_i = S_i b^T = (sx^2 b, -sy^2); h_i = W_i A_i N (a 2-vector).
-  long double g[10][2], h[10][2];
-  for (int i = 0; i < 10; ++i) {
-    g[i][0] = kB / kWx[i];
-    g[i][1] = -1 / kWy[i];
-    for (int t = 0; t < 2; ++t) h[i][t] = w[i] * (r.N[0][t] + xa[i] * r.N[1][t]);
-  }
-  for (int i = 0; i < 10; ++i)
-    for (int j = 0; j < 10; ++j) {
-      const long double aj[2] = {1, xa[j]};
-      const long double coupling = (h[i][0] * aj[0] + h[i][1] * aj[1]) * w[j] - (i == j ? w[i] : 0);
-      for (int c = 0; c < 2; ++c)
-        for (int e = 0; e < 2; ++e) {
-          long double v = g[i][c] * g[j][e] * coupling;
-          if (i == j && c == e) v += c == 0 ? 1 / kWx[i] : 1 / kWy[i];
-          r.C[2 * i + c][2 * j + e] = v;
-        }
-    }
-  return r;
 }
 
 std::string ReadFile(const std::string& p) {
