@@ -129,7 +129,10 @@ void ApplyEqualScales(Float& xmin, Float& xmax, Float& ymin, Float& ymax, int& l
   }
 }
 
-Extended ErrorBar(FloatMatrix& cov, int c) { return std::sqrt(std::fabs(Extended(cov.Get(c, c)))); }
+Extended ErrorBar(FloatMatrix& cov, int c) {
+  const Extended variance = cov.Get(c, c);
+  return variance > 0 ? std::sqrt(variance) : 0;
+}
 
 void FirstAutoRange(PlotState& st, const PlotInput& in) {
   RangeRecord& r = st.GraphRange;

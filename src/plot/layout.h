@@ -24,9 +24,9 @@ void ApplyEqualScales(Float& xmin, Float& xmax, Float& ymin, Float& ymax, int& l
                       int& bottom, Float aspect, int max_x, int max_y);
 
 // The error bar of coordinate c (1-based over all coordinates) in a
-// covariance object: the square root of its variance. The magnitude of the
-// variance is taken, as in the listings, so a variance that rounding left a
-// hair below zero gives a bar of that size rather than a fault.
+// covariance object: the square root of its variance. A variance below 0
+// (rounding in an on-demand adjusted-point covariance) counts as 0, as it does
+// for the error figures, so the range holds exactly the figures drawn.
 Extended ErrorBar(FloatMatrix& cov, int c);
 
 // The automatic ranges. The first one holds every measuring and adjusted

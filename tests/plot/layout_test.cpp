@@ -209,12 +209,12 @@ TEST_F(AutoRanges, BothSetsSkippedOrAUserRangeKeepTheRange) {
   ExpectRange(2, 3, 2, 3);
 }
 
-TEST(ErrorBarTest, SquareRootOfTheVarianceAndOfAVarianceRoundedBelowZero) {
+TEST(ErrorBarTest, SquareRootOfTheVarianceAndNoBarBelowZero) {
   BlockDiagonalMatrix cov(2, 2);
   *cov.ElemPtr(1, 1) = 2.25;
   *cov.ElemPtr(2, 2) = -1e-20;  // what rounding can leave of an exact point's variance
   EXPECT_EQ(ErrorBar(cov, 1), 1.5L);
-  EXPECT_NEAR(static_cast<double>(ErrorBar(cov, 2)), 1e-10, 1e-15);
+  EXPECT_EQ(ErrorBar(cov, 2), 0);
 }
 
 // The pixel conversion on the full-size 640 x 480 box (75, 25, 10, 20): 539
