@@ -23,7 +23,7 @@ struct Seen {
   const FloatVector* adjusted = nullptr;
   const FloatMatrix* measured_cov = nullptr;
   const FloatMatrix* adjusted_cov = nullptr;
-  Extended var_y1 = 0, cov_y1_y2 = 0;  // read during the call
+  Extended var_y1 = 0, cov_y1_y2 = 0;  // read during the call (the covariance from an entire matrix only)
 };
 
 // A straight line through three points with uncertainties 0.5.
@@ -48,9 +48,9 @@ class PlotStage : public RunTest {
     ResetPlotSettings();
     RunTest::TearDown();
   }
-  bool Plot() {
+  bool Plot(bool entire_matrix = false) {
     seen_ = Seen{};
-    return WithPlotArguments(flags_, [this](const PlotInput& in) {
+    return WithPlotArguments(flags_, [this, entire_matrix](const PlotInput& in) {
       seen_.called = true;
       seen_.m = in.m;
       seen_.d = in.d;
@@ -61,7 +61,7 @@ class PlotStage : public RunTest {
       seen_.measured_cov = &in.measured_cov;
       seen_.adjusted_cov = &in.adjusted_cov;
       seen_.var_y1 = in.measured_cov.Get(2, 2);
-      seen_.cov_y1_y2 = in.measured_cov.Get(2, 4);
+      if (entire_matrix) seen_.cov_y1_y2 = in.measured_cov.Get(2, 4);
     });
   }
   void ReleaseInputMatrix() {
@@ -89,7 +89,7 @@ TEST_F(PlotStage, BeforeARunTheMeasuringPointsTwiceWithTheirBlocks) {
 TEST_F(PlotStage, BeforeARunTheKeptInputMatrixAtFullPrecision) {
   ASSERT_TRUE(Load(Line(true)));
   Put("LAST/covars.dat", "not what the plot must read");
-  EXPECT_TRUE(Plot());
+  EXPECT_TRUE(Plot(true));
   EXPECT_EQ(seen_.measured_cov, State().InputCovMatrix.get());
   EXPECT_EQ(seen_.adjusted_cov, State().InputCovMatrix.get());
   EXPECT_EQ(seen_.cov_y1_y2, Extended(Float(0.1234567890123L)));
@@ -105,7 +105,7 @@ TEST_F(PlotStage, ReleasedInputMatrixIsReadBackForThePlotAndReleasedAgain) {
     file += "\r\n";
   }
   Put("LAST/covars.dat", file);
-  EXPECT_TRUE(Plot());
+  EXPECT_TRUE(Plot(true));
   ASSERT_TRUE(seen_.called);
   EXPECT_EQ(seen_.measured_cov, seen_.adjusted_cov);
   EXPECT_EQ(seen_.var_y1, 0.25L);
