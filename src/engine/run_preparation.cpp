@@ -50,18 +50,31 @@ namespace {
 
 using runprep::FillStepRow;
 
-// The last line of the report of a file of "LAST" that cannot be used.
+// The run does not start without its files of "LAST".
 const std::string kRunNotStarted = "The approximation is not started.";
-
-bool ReadLastFile(const std::string& file, int64_t count, const std::string& what, std::vector<Float>& values) {
-  return runprep::ReadLastFile(file, count, what, kRunNotStarted, values);
-}
 
 std::unique_ptr<FloatMatrix> NewMatrix(int rows, int cols) {
   return std::make_unique<FloatMatrix>(rows, cols);
 }
 
 }  // namespace
+
+bool InputCovarianceNeedsReadBack() {
+  const CommonState& st = State();
+  return !st.NoCovarMatrix && (st.CovarMatrixReleased || !st.InputCovMatrix);
+}
+
+std::unique_ptr<FloatMatrix> ReadBackInputCovariances(const std::string& consequence) {
+  const CommonState& st = State();
+  std::vector<Float> values;
+  if (!runprep::ReadLastFile(runprep::kCovarsFile, int64_t{st.n} * st.n, "coordinates n", consequence, values)) return nullptr;
+  std::unique_ptr<FloatMatrix> matrix = NewMatrix(st.n, st.n);
+  size_t next = 0;
+  for (int i = 1; i <= st.n; ++i) {
+    for (int j = 1; j <= st.n; ++j) *matrix->ElemPtr(i, j) = values[next++];
+  }
+  return matrix;
+}
 
 PreparationOutcome PrepareRun(bool run_exists, bool values_fresh) {
   CommonState& st = State();
@@ -75,20 +88,13 @@ PreparationOutcome PrepareRun(bool run_exists, bool values_fresh) {
   // leaves the state as it was.
   std::vector<Float> params;
   const bool read_params = new_run && !values_fresh;
-  if (read_params && !ReadLastFile(runprep::kParamsFile, st.r, "parameters r", params)) {
+  if (read_params && !runprep::ReadLastFile(runprep::kParamsFile, st.r, "parameters r", kRunNotStarted, params)) {
     return PreparationOutcome::kFileError;
   }
   std::unique_ptr<FloatMatrix> read_back;
-  if (!st.NoCovarMatrix && (st.CovarMatrixReleased || !st.InputCovMatrix)) {
-    std::vector<Float> values;
-    if (!ReadLastFile(runprep::kCovarsFile, int64_t{st.n} * st.n, "coordinates n", values)) {
-      return PreparationOutcome::kFileError;
-    }
-    read_back = NewMatrix(st.n, st.n);
-    size_t next = 0;
-    for (int i = 1; i <= st.n; ++i) {
-      for (int j = 1; j <= st.n; ++j) *read_back->ElemPtr(i, j) = values[next++];
-    }
+  if (InputCovarianceNeedsReadBack()) {
+    read_back = ReadBackInputCovariances(kRunNotStarted);
+    if (!read_back) return PreparationOutcome::kFileError;
   }
   if (read_params) {
     for (int k = 1; k <= st.r; ++k) AVector[static_cast<size_t>(k)] = params[static_cast<size_t>(k - 1)];

@@ -14,9 +14,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "matrix/float_matrix.h"
 #include "matrix/int_matrix.h"
 #include "platform/float.h"
 
@@ -31,6 +33,16 @@ enum class PreparationOutcome {
 // values_fresh: initial values were entered since the last "Func", "Which" or
 // run (otherwise they are read from "LAST/params.dat" for a new run).
 PreparationOutcome PrepareRun(bool run_exists, bool values_fresh);
+
+// The entire input covariance matrix is used but not in memory, so it must be
+// read back from "LAST/covars.dat".
+bool InputCovarianceNeedsReadBack();
+
+// The n x n input covariance matrix read back from "LAST/covars.dat" (row 1
+// first, each value rounded to Float). A missing or damaged file is reported
+// in a box that names it and ends with the line `consequence`; the answer is
+// then empty.
+std::unique_ptr<FloatMatrix> ReadBackInputCovariances(const std::string& consequence);
 
 namespace runprep {
 

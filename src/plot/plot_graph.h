@@ -5,4 +5,6 @@
 
 #include "plot/plot_state.h"
 
+// A problem of other than two dimensions gets only a box saying so (and the
+// range setting becomes automatic).
 void PlotGraph(const PlotInput& in);

@@ -41,12 +41,14 @@ struct PlotInput {
 
 struct RangeRecord {
   Float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  bool operator==(const RangeRecord&) const = default;
 };
 
 // Margins in pixels from the left, right, top and bottom screen edges; the box
 // spans the columns Left .. MaxX - Right and the rows Top .. MaxY - Bottom.
 struct PlotBoxRecord {
   int Left = 0, Right = 0, Top = 0, Bottom = 0;
+  bool operator==(const PlotBoxRecord&) const = default;
 };
 
 struct PlotState {

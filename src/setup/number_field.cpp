@@ -68,10 +68,13 @@ void ReadIntegerField(int16_t& x) {
   }
 }
 
-void ReadFloatField(Float& x, int& status) {
+void ReadFloatField(Float& x, int& status) { status = ReadFloatFieldOf(FloatFieldKind::kDataEntry, x); }
+
+int ReadFloatFieldOf(FloatFieldKind kind, Float& x) {
+  const bool optional = kind == FloatFieldKind::kOptional;
   const int c0 = crt::WhereX();
   const int w = WindowWidth();
-  status = kFieldAccepted;
+  int status = kFieldAccepted;
   if (c0 >= w) {
     status = kFieldNoRoom;
   } else {
@@ -117,8 +120,14 @@ void ReadFloatField(Float& x, int& status) {
           break;
         }
       }
+      if (optional && enter && text.empty()) {
+        status = kFieldEmpty;
+        break;
+      }
       if (ConvertFloatEntry(text, x)) break;
-      if (MessageBox(" Error!!!;Unsuitable data form !", "Retry ? ;Repeat the stage ? ", 2) == '2') {
+      if (optional) {
+        if (MessageBox(" Error!!!;Unsuitable data form !", "Retry ? ;Quit ? ", 2) == '2') ConfirmQuit();
+      } else if (MessageBox(" Error!!!;Unsuitable data form !", "Retry ? ;Repeat the stage ? ", 2) == '2') {
         status = kFieldRepeat;
       }
       EraseBack(echoed);
@@ -126,6 +135,7 @@ void ReadFloatField(Float& x, int& status) {
     }
   }
   if (crt::KeyPressed()) crt::ReadKey();
+  return status;
 }
 
 void ShowIntegerIfRoom(int32_t n, bool& shown) {

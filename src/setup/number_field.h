@@ -12,7 +12,16 @@ enum FieldStatus : int {
   kFieldAccepted = 0,  // a value was accepted
   kFieldNoRoom = 1,    // the field could not be completed on this line
   kFieldRepeat = 2,    // the user asked to repeat the stage
+  kFieldEmpty = 3,     // Enter alone on an optional field: nothing entered
 };
+
+// The two kinds of Float field. A data-entry field (ReadFloatField) refuses an
+// empty entry and offers "Retry ? ;Repeat the stage ? " after a wrong one. An
+// optional field (the plot's range fields) takes Enter alone as "nothing
+// entered", without a message, and offers "Retry ? ;Quit ? " after a wrong
+// entry: "Quit ?" asks the quit question, and either way the field is read
+// again.
+enum class FloatFieldKind { kDataEntry, kOptional };
 
 // Reads one typed line as a 16-bit integer; asks again after a wrong entry
 // ("Quit ?" there leads to the quit question). The cursor ends behind the
@@ -22,6 +31,8 @@ void ReadIntegerField(int16_t& x);
 // Reads one Float typed key by key at the cursor (up to Enter, the window's
 // right edge or 30 characters). x changes only when a value is accepted.
 void ReadFloatField(Float& x, int& status);
+// The same editor for either kind of field; answers its FieldStatus.
+int ReadFloatFieldOf(FloatFieldKind kind, Float& x);
 
 // Write the decimal text of n, or the compact text of x (see CompactText),
 // at the cursor when the cursor column c satisfies c < w - len - 1 (w the

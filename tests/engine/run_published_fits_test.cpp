@@ -5,7 +5,7 @@
 
 #include "engine/common_state.h"
 #include "engine/iteration.h"
-#include "pearson_york.h"
+#include "york_problems.h"
 #include "run_fixture.h"
 
 namespace run_test {
@@ -14,14 +14,14 @@ namespace {
 // Relative agreement expected of a converged run in this build.
 Extended Tolerance() { return kFloatSize == 4 ? 2e-5L : kFloatSize == 6 ? 2e-8L : 1e-11L; }
 
-// The published values (pearson_york.h).
+// The published values (support/pearson_york.h).
 void ExpectPearsonYork(const CommonState& st) {
   const Extended tol = Tolerance();
-  EXPECT_TRUE(Near(st.ParamValues[1], kYorkA1, std::max(tol, 1e-8L)));
-  EXPECT_TRUE(Near(st.ParamValues[2], kYorkA2, std::max(tol, 1e-8L)));
-  EXPECT_TRUE(Near(st.ParamSigmas[1], kYorkSigma1, std::max(tol, 5e-7L)));
-  EXPECT_TRUE(Near(st.ParamSigmas[2], kYorkSigma2, std::max(tol, 5e-6L)));
-  EXPECT_TRUE(Near(st.Chi2, kYorkChi2, std::max(tol, 5e-8L)));
+  EXPECT_TRUE(Near(st.ParamValues[1], pearson_york::kA, std::max(tol, 1e-8L)));
+  EXPECT_TRUE(Near(st.ParamValues[2], pearson_york::kB, std::max(tol, 1e-8L)));
+  EXPECT_TRUE(Near(st.ParamSigmas[1], pearson_york::kSigmaA, std::max(tol, 5e-7L)));
+  EXPECT_TRUE(Near(st.ParamSigmas[2], pearson_york::kSigmaB, std::max(tol, 5e-6L)));
+  EXPECT_TRUE(Near(st.Chi2, pearson_york::kChi2, std::max(tol, 5e-8L)));
 }
 
 class PublishedFit : public RunTest {};

@@ -14,7 +14,7 @@
 #include "engine/adj_point_cov.h"
 #include "engine/common_state.h"
 #include "engine/opt_stage.h"
-#include "engine/pearson_york.h"
+#include "engine/york_problems.h"
 #include "engine/result_stages.h"
 #include "engine/run_fixture.h"
 #include "engine/stage_actions.h"
@@ -217,7 +217,7 @@ TEST_P(RescalingForms, TheFactorOfTheFitComesBackWithinFloatRounding) {
   const Extended f = st.VarianceFactor;
   EXPECT_EQ(f, Extended(Float(chi2 / fd)));
   if (!form.general) {
-    EXPECT_TRUE(Near(f, kYorkChi2 / 8, 1e-6L));
+    EXPECT_TRUE(Near(f, pearson_york::kChi2 / 8, 1e-6L));
   }
   EXPECT_LE(std::fabs(st.Chi2 - fd), 2 * u * fd) << "chi^2 / (chi^2 / fd) = fd";
 
@@ -308,8 +308,8 @@ TEST_P(LaterRun, UsesTheRescaledInputAndTheReversalTheFirstFactor) {
   EXPECT_TRUE(Near(st.ParamSigmas[2], s2, tol));
   EXPECT_TRUE(Near(st.Chi2, chi2, tol));
   if (!general) {
-    EXPECT_TRUE(Near(st.ParamSigmas[1], kYorkSigma1, std::max(tol, 5e-7L)));
-    EXPECT_TRUE(Near(st.Chi2, kYorkChi2, std::max(tol, 5e-7L)));
+    EXPECT_TRUE(Near(st.ParamSigmas[1], pearson_york::kSigmaA, std::max(tol, 5e-7L)));
+    EXPECT_TRUE(Near(st.Chi2, pearson_york::kChi2, std::max(tol, 5e-7L)));
   }
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/common_state.h"
-#include "engine/pearson_york.h"
+#include "engine/york_problems.h"
 #include "engine/run_fixture.h"
 #include "engine/stage_actions.h"
 #include "results/rescaled_input_files.h"

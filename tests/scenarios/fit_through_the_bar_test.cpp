@@ -9,6 +9,7 @@
 #include "engine/program_main.h"
 #include "engine/stage_flags.h"
 #include "platform/float_traits.h"
+#include "support/pearson_york.h"
 #include "scenarios/scenario_fixture.h"
 
 namespace scenario {
@@ -54,7 +55,7 @@ class FitThroughTheBar : public ProgramScenario {
 // a1 = 5.47991022, a2 = -0.480533407, sigmas 0.2949707, 0.0579850,
 // chi^2 = 11.866353.
 TEST_F(FitThroughTheBar, PearsonYorkStraightLine) {
-  PutPearsonYork("data");
+  pearson_york::PutFiles("data");
   EnterProblemFromUserDirectory("data");
   Snapshot r;
   Press("Base  Func", 'r');

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/pearson_york.h"
+#include "engine/york_problems.h"
 #include "engine/program_main.h"
 #include "platform/float_traits.h"
 #include "scenarios/scenario_fixture.h"
@@ -81,7 +81,7 @@ void ExpectShown(const Shown& got, Extended want, const char* what) {
 }
 
 TEST_F(RescalingThroughTheBar, PearsonYorkMultipliedAndReversed) {
-  PutPearsonYork("data");
+  pearson_york::PutFiles("data");
   EnterProblemFromUserDirectory("data");
   Press("Base  Func", 'r');
   Choose("Iterate until", 2);
@@ -106,11 +106,11 @@ TEST_F(RescalingThroughTheBar, PearsonYorkMultipliedAndReversed) {
   EXPECT_EQ(fd, 8);
   EXPECT_LE(std::fabs(chi2 - fd), fd * 4 * kFloat.type_precision);
   // The published unscaled uncertainties times sqrt(11.866353 / 8).
-  const Extended factor = std::sqrt(run_test::kYorkChi2 / 8);
-  ExpectShown(scaled1, run_test::kYorkSigma1 * factor, "a1 multiplied");
-  ExpectShown(scaled2, run_test::kYorkSigma2 * factor, "a2 multiplied");
-  ExpectShown(back1, run_test::kYorkSigma1, "a1 reversed");
-  ExpectShown(back2, run_test::kYorkSigma2, "a2 reversed");
+  const Extended factor = std::sqrt(pearson_york::kChi2 / 8);
+  ExpectShown(scaled1, pearson_york::kSigmaA * factor, "a1 multiplied");
+  ExpectShown(scaled2, pearson_york::kSigmaB * factor, "a2 multiplied");
+  ExpectShown(back1, pearson_york::kSigmaA, "a1 reversed");
+  ExpectShown(back2, pearson_york::kSigmaB, "a2 reversed");
 }
 
 }  // namespace

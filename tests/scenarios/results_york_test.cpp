@@ -13,59 +13,24 @@
 
 #include "engine/adj_point_cov.h"
 #include "engine/common_state.h"
-#include "engine/pearson_york.h"
 #include "engine/result_stages.h"
 #include "engine/run_fixture.h"
 #include "engine/stage_actions.h"
+#include "engine/york_problems.h"
+#include "support/pearson_york.h"
 
 namespace run_test {
 namespace {
 
-using LMat = std::vector<std::vector<long double>>;
-
-// For the line a + b x - y = 0 with independent errors, everything follows
-// from a and b: W_i = 1/(b^2 sx^2 + sy^2), the adjusted x_i = x_i - sx^2 b W_i f_i
-// (f_i = a + b x_i - y_i), N = (sum of W_i (1, X_i)^T (1, X_i))^-1 and
-// C = S - S B^T W B S + S B^T W A N A^T W B S with B_i = (b, -1), A_i = (1, X_i).
-struct Independent {
-  LMat N = LMat(2, std::vector<long double>(2));
-  LMat C = LMat(20, std::vector<long double>(20));
-};
-Independent Compute() {
-  Independent r;
-  long double w[10], xa[10], q[2][2] = {{0, 0}, {0, 0}};
-  for (int i = 0; i < 10; ++i) {
-    const long double sx2 = 1 / kYorkWx[i], sy2 = 1 / kYorkWy[i];
-    w[i] = 1 / (kYorkA2 * kYorkA2 * sx2 + sy2);
-    xa[i] = kYorkX[i] - sx2 * kYorkA2 * w[i] * (kYorkA1 + kYorkA2 * kYorkX[i] - kYorkY[i]);
-    const long double a[2] = {1, xa[i]};
-    for (int s = 0; s < 2; ++s)
-      for (int t = 0; t < 2; ++t) q[s][t] += w[i] * a[s] * a[t];
-  }
-  const long double det = q[0][0] * q[1][1] - q[0][1] * q[1][0];
-  r.N[0][0] = q[1][1] / det;
-  r.N[1][1] = q[0][0] / det;
-  r.N[0][1] = r.N[1][0] = -q[0][1] / det;
-  // g_i = S_i b^T = (sx^2 b, -sy^2); h_i = W_i A_i N (a 2-vector).
-  long double g[10][2], h[10][2];
-  for (int i = 0; i < 10; ++i) {
-    g[i][0] = kYorkA2 / kYorkWx[i];
-    g[i][1] = -1 / kYorkWy[i];
-    for (int t = 0; t < 2; ++t) h[i][t] = w[i] * (r.N[0][t] + xa[i] * r.N[1][t]);
-  }
-  for (int i = 0; i < 10; ++i)
-    for (int j = 0; j < 10; ++j) {
-      const long double aj[2] = {1, xa[j]};
-      const long double coupling = (h[i][0] * aj[0] + h[i][1] * aj[1]) * w[j] - (i == j ? w[i] : 0);
-      for (int c = 0; c < 2; ++c)
-        for (int e = 0; e < 2; ++e) {
-          long double v = g[i][c] * g[j][e] * coupling;
-          if (i == j && c == e) v += c == 0 ? 1 / kYorkWx[i] : 1 / kYorkWy[i];
-          r.C[2 * i + c][2 * j + e] = v;
-        }
-    }
-  return r;
-}
+using pearson_york::Compute;
+using pearson_york::Independent;
+using pearson_york::kA;
+using pearson_york::kB;
+using pearson_york::kWx;
+using pearson_york::kWy;
+using pearson_york::kX;
+using pearson_york::kY;
+using pearson_york::LMat;
 
 std::string ReadFile(const std::string& p) {
   std::ifstream in(p, std::ios::binary);
@@ -143,8 +108,8 @@ class ResultsYork : public RunTest {
     if (general) {
       p.full_cov.assign(20, std::vector<Extended>(20, 0));
       for (int i = 0; i < 10; ++i) {
-        p.full_cov[2 * i][2 * i] = 1 / kYorkWx[i];
-        p.full_cov[2 * i + 1][2 * i + 1] = 1 / kYorkWy[i];
+        p.full_cov[2 * i][2 * i] = 1 / kWx[i];
+        p.full_cov[2 * i + 1][2 * i + 1] = 1 / kWy[i];
       }
     }
     ASSERT_TRUE(Load(p));
@@ -190,11 +155,11 @@ class ResultsYork : public RunTest {
     EXPECT_EQ(pars[2].substr(0, 7), " a2  = ");
     long double v, u;
     ValueAndUncertainty(pars[1], v, u);
-    EXPECT_NEAR(static_cast<double>(v), static_cast<double>(kYorkA1), 1e-4);
-    EXPECT_NEAR(static_cast<double>(u), static_cast<double>(kYorkSigma1), static_cast<double>(0.05 * kYorkSigma1));
+    EXPECT_NEAR(static_cast<double>(v), static_cast<double>(kA), 1e-4);
+    EXPECT_NEAR(static_cast<double>(u), 0.2949707, 0.05 * 0.2949707);
     ValueAndUncertainty(pars[2], v, u);
-    EXPECT_NEAR(static_cast<double>(v), static_cast<double>(kYorkA2), 1e-4);
-    EXPECT_NEAR(static_cast<double>(u), static_cast<double>(kYorkSigma2), static_cast<double>(0.05 * kYorkSigma2));
+    EXPECT_NEAR(static_cast<double>(v), static_cast<double>(kB), 1e-4);
+    EXPECT_NEAR(static_cast<double>(u), 0.0579850, 0.05 * 0.0579850);
 
     const std::vector<std::string> pnts = Lines(ReadFile("YORK/aprxpnts.dat"));
     ASSERT_EQ(pnts.size(), 21u);

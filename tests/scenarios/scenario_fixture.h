@@ -50,20 +50,6 @@ class ProgramScenario : public ::testing::Test {
 
   // York (1966), Pearson's data with York's weights w = 1/sigma^2 (the
   // uncertainties 1/sqrt(w) to 16 digits), as the standard files of `dir`.
-  static void PutPearsonYork(const std::string& dir) {
-    Put(dir + "/basedata.dat", "2 10 1 2\n");
-    Put(dir + "/function.1", " a1+a2*x1-x2\r\n");
-    Put(dir + "/points.dat",
-        "0.0 5.9\n0.9 5.4\n1.8 4.4\n2.6 4.6\n3.3 3.5\n4.4 3.7\n5.2 2.8\n6.1 2.8\n6.5 2.4\n7.4 1.5\n");
-    Put(dir + "/errors.dat",
-        "0.03162277660168379 1\n0.03162277660168379 0.7453559924999299\n"
-        "0.04472135954999579 0.5\n0.03535533905932738 0.3535533905932738\n"
-        "0.07071067811865475 0.2236067977499790\n0.1118033988749895 0.2236067977499790\n"
-        "0.1290994448735806 0.1195228609334394\n0.2236067977499790 0.1195228609334394\n"
-        "0.7453559924999299 0.1\n1 0.04472135954999579\n");
-    Put(dir + "/params.dat", "5\n-0.5\n");
-  }
-
   // "Base" to "Init" through the stage bar from the standard files of the
   // user directory `dir` (one function, uncertainties only).
   void EnterProblemFromUserDirectory(const std::string& dir) {

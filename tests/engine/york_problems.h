@@ -1,24 +1,14 @@
-// York (1966): Pearson's data with York's weights w = 1/sigma^2, the straight
-// line a1 + a2 x1 - x2 = 0, and its published solution.
+// York's straight-line problem (Pearson's data, York's weights) as run
+// problems: with independent errors, and with an entire input covariance matrix.
 #pragma once
 
 #include <cmath>
 #include <vector>
 
 #include "run_problem.h"
+#include "support/pearson_york.h"
 
 namespace run_test {
-
-inline constexpr long double kYorkX[] = {0.0, 0.9, 1.8, 2.6, 3.3, 4.4, 5.2, 6.1, 6.5, 7.4};
-inline constexpr long double kYorkY[] = {5.9, 5.4, 4.4, 4.6, 3.5, 3.7, 2.8, 2.8, 2.4, 1.5};
-inline constexpr long double kYorkWx[] = {1000, 1000, 500, 800, 200, 80, 60, 20, 1.8, 1};
-inline constexpr long double kYorkWy[] = {1, 1.8, 4, 8, 20, 20, 70, 70, 100, 500};
-
-// York's solution as recomputed by Reed (1989) and others: the parameters,
-// their unscaled uncertainties and chi^2 (8 degrees of freedom).
-inline constexpr long double kYorkA1 = 5.47991022L, kYorkA2 = -0.480533407L;
-inline constexpr long double kYorkSigma1 = 0.2949707L, kYorkSigma2 = 0.0579850L;
-inline constexpr long double kYorkChi2 = 11.866353L;
 
 inline Problem PearsonYork() {
   Problem p;
@@ -26,8 +16,8 @@ inline Problem PearsonYork() {
   p.r = 2;
   p.functions = {"a1+a2*x1-x2"};
   for (int i = 0; i < 10; ++i) {
-    p.points.push_back({kYorkX[i], kYorkY[i]});
-    p.sigmas.push_back({1 / std::sqrt(kYorkWx[i]), 1 / std::sqrt(kYorkWy[i])});
+    p.points.push_back({pearson_york::kX[i], pearson_york::kY[i]});
+    p.sigmas.push_back({1 / std::sqrt(pearson_york::kWx[i]), 1 / std::sqrt(pearson_york::kWy[i])});
   }
   p.initial = {5, -0.5};
   return p;
