@@ -247,8 +247,7 @@ bool TraceImplicit(const CurveFrame& fr, CurveFunction& f, const CurvePoints& po
       }
     }
 
-    if (chosen == kFree) {  // nothing ahead: never a start again
-      if (start.first == kFree) start.first = kClosed;
+    if (chosen == kFree) {  // nothing ahead: finished, never a start again
       start.second = kClosed;
       continue;
     }

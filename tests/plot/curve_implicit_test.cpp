@@ -119,21 +119,35 @@ TEST_F(ImplicitTrace, DoublePointIsPassedOnce) {
   EXPECT_EQ(Lines(), without);
 }
 
-// A point of the curve outside the box (first in the row, so it would be
-// the first start) is neither a start nor a candidate.
+// A point of the curve outside the box is neither a start (first in the row
+// it would be the first) nor a candidate: the chords are those without it.
+// On x2 = 3.4 + 0.8 (x1 - 1)^2 under the top edge x2 = 3.5 the points just
+// above the edge lie nearer the start than the tangent ends at the sides.
 TEST_F(ImplicitTrace, PointOutsideTheBoxIsNeitherStartNorCandidate) {
-  Function(kParabola);
-  Points(ParabolaPoints());
-  ASSERT_TRUE(Trace(ParabolaFrame()));
-  const auto without = Lines();
+  struct Case {
+    const char* function;
+    CurveFrame frame;
+    std::vector<XY> inside, outside;
+  };
+  const Case cases[] = {
+      {kParabola, ParabolaFrame(), ParabolaPoints(), {OnParabola(2.5L), OnParabola(-2.2L)}},
+      {"x2-3.4-0.8*SQR(x1-1)", CurveFrame(100, 100, {0, 4, 0, 3.5L}), {{1, 3.4L}}, {{0.5L, 3.6L}, {1.5L, 3.6L}}},
+  };
+  for (const Case& c : cases) {
+    Function(c.function);
+    sink_.lines.clear();
+    Points(c.inside);
+    ASSERT_TRUE(Trace(c.frame));
+    const auto without = Lines();
 
-  sink_.lines.clear();
-  std::vector<XY> with_outside = ParabolaPoints();
-  with_outside.insert(with_outside.begin(), OnParabola(2.5L));
-  with_outside.push_back(OnParabola(-2.2L));
-  Points(with_outside);
-  ASSERT_TRUE(Trace(ParabolaFrame()));
-  EXPECT_EQ(Lines(), without);
+    sink_.lines.clear();
+    std::vector<XY> with_outside = c.inside;
+    with_outside.insert(with_outside.begin(), c.outside.front());
+    with_outside.insert(with_outside.end(), c.outside.begin() + 1, c.outside.end());
+    Points(with_outside);
+    ASSERT_TRUE(Trace(c.frame));
+    EXPECT_EQ(Lines(), without) << c.function;
+  }
 }
 
 TEST_F(ImplicitTrace, NoPointInTheBoxDrawsNothing) {
@@ -141,6 +155,47 @@ TEST_F(ImplicitTrace, NoPointInTheBoxDrawsNothing) {
   Points({OnParabola(2.5L), OnParabola(-3)});
   ASSERT_TRUE(Trace(ParabolaFrame()));
   EXPECT_TRUE(Lines().empty());
+}
+
+// On the two branches x2 = +-0.05 of x2^2 = 0.0025, the start (0, 0.05) is
+// joined to (0.34, 0.05) along its tangent (cost 0.34 units), not to the
+// nearer (0.3, -0.05) across (0.316 units at an angle of atan(1/3): cost
+// 0.316 x 10/9 = 0.351), though that comes first in the row.
+TEST_F(ImplicitTrace, StartIsJoinedAlongItsTangentNotToTheNearestPoint) {
+  Function("SQR(x2)-0.0025");
+  Points({{0, 0.05L}, {0.3L, -0.05L}, {0.34L, 0.05L}});
+  const CurveFrame frame(100, 100, {-2, 2, -1, 1});
+  ASSERT_TRUE(Trace(frame));
+  ASSERT_FALSE(Lines().empty());
+  EXPECT_EQ(Lines()[0].front(), frame.Vertex({Float(0), 0, 0.05L}));
+  EXPECT_EQ(Lines()[0].back(), frame.Vertex({Float(0), 0.34L, 0.05L}));
+  for (const PixelVertex& v : Lines()[0]) EXPECT_EQ(v.y, 95);
+}
+
+// Each step of a chord is projected to the nearest point of the curve in
+// screen pixels. On x2 = x1^2 at 100 pixels a unit of x1 and 25 of x2, the
+// chord from (0, 0) to (1, 1) has steps D1 = D2 = 0.04 / sqrt(1 + 0.25^2);
+// the nearest point x to the step (r, r) minimises
+// (100 (x - r))^2 + (25 (x^2 - r))^2, found here by bisection on its slope.
+TEST_F(ImplicitTrace, ChordStepsAreProjectedInScreenPixels) {
+  Function(kParabola);
+  Points({{0, 0}, OnParabola(1)});
+  const CurveFrame frame(100, 25, {-2, 2, -1, 5});
+  ASSERT_TRUE(Trace(frame));
+  ASSERT_FALSE(Lines().empty());
+  const std::vector<PixelVertex>& chord = Lines()[0];
+  ASSERT_EQ(chord.back(), frame.Vertex({Float(0), 1, 1}));
+  const Extended D = 0.04L / std::sqrt(1 + 0.0625L);
+  ASSERT_EQ(chord.size(), static_cast<size_t>(std::ceil(1 / D)) + 2);  // C, the steps, one past P, P
+  for (size_t i = 1; i + 2 < chord.size(); ++i) {
+    const Extended r = i * D;
+    auto slope = [r](Extended x) { return 2 * 10000 * (x - r) + 4 * 625 * x * (x * x - r); };
+    Extended lo = -1, hi = 2;
+    for (int n = 0; n < 100; ++n) ((slope((lo + hi) / 2) < 0) ? lo : hi) = (lo + hi) / 2;
+    const Extended x = (lo + hi) / 2;
+    EXPECT_NEAR(chord[i].x, 100 * (x + 2), 1) << i;
+    EXPECT_NEAR(chord[i].y, 25 * (5 - x * x), 1) << i;
+  }
 }
 
 // The line x1 = 1 through (1, 3) and (1, 2.5): the tangent is vertical, the
