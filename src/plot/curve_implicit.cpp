@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "platform/float_traits.h"
-#include "platform/run_time_error.h"
 #include "plot/central_difference.h"
 #include "plot/chord_steps.h"
 
@@ -157,17 +155,10 @@ void ClipTangentLine(const CurveFrame& fr, Float x0, Float y0, Float Fx, Float F
 bool TraceImplicit(const CurveFrame& fr, CurveFunction& f, const CurvePoints& points, CurvePolyline& polyline) {
   const std::vector<int>& numbers = points.Numbers();
   const size_t n = numbers.size();
-  std::vector<Links> links;
+  const int largest = n == 0 ? 0 : *std::max_element(numbers.begin(), numbers.end());
+  std::vector<Links> links(static_cast<size_t>(std::max(largest, 0)) + 1);
   std::vector<Plane> xy;
   std::vector<char> in_box;
-  try {
-    const int largest = n == 0 ? 0 : *std::max_element(numbers.begin(), numbers.end());
-    links.assign(static_cast<size_t>(std::max(largest, 0)) + 1, Links{});
-    xy.reserve(n);
-    in_box.reserve(n);
-  } catch (const std::bad_alloc&) {
-    throw RunTimeError(kHeapOverflow);
-  }
   int points_in_box = 0;
   for (const int p : numbers) {
     const Coords c = points.At(p);
@@ -204,7 +195,9 @@ bool TraceImplicit(const CurveFrame& fr, CurveFunction& f, const CurvePoints& po
     // Ahead: on the other side of the normal through C than where the start
     // was left from (its first link); every direction when that is free.
     const int L = start.first;
-    auto Along = [&](const Plane& W, const Plane& end) { return (W.x - C.x) * (end.x - C.x) + (W.y - C.y) * (end.y - C.y); };
+    auto Along = [&](const Plane& W, const Plane& end) {
+      return (W.x - C.x) * (end.x - C.x) + (W.y - C.y) * (end.y - C.y);
+    };
     Extended left_from = 0;
     if (L != kFree && L != kTangentA && L != kTangentB) {
       const Coords lp = points.At(L);

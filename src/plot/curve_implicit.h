@@ -17,8 +17,7 @@
 #include "plot/curve_polyline.h"
 
 // False when a domain error ended the tracing (the unfinished chord is then
-// not drawn); the chords drawn stay. RunTimeError(203) when the link table
-// cannot be had.
+// not drawn); the chords drawn stay.
 bool TraceImplicit(const CurveFrame& frame, CurveFunction& f, const CurvePoints& points, CurvePolyline& polyline);
 
 // The ends A and B of the line through (x0, y0) with the normal (Fx, Fy) at

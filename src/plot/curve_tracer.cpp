@@ -1,7 +1,10 @@
 #include "plot/curve_tracer.h"
 
+#include <new>
+
 #include "console/message_box.h"
 #include "platform/graphics.h"
+#include "platform/run_time_error.h"
 #include "plot/curve_explicit.h"
 #include "plot/curve_frame.h"
 #include "plot/curve_function.h"
@@ -24,10 +27,8 @@ void DrawMiddleLine(const PlotState& st) {
   }
 }
 
-}  // namespace
-
-void DrawFittedCurve(const PlotState& st, const RangeRecord& box, const FloatVector& adjusted,
-                     const IntMatrix& function_points, int k, CurveMode mode) {
+void TraceCurve(const PlotState& st, const RangeRecord& box, const FloatVector& adjusted,
+                const IntMatrix& function_points, int k, CurveMode mode) {
   const Float sx = st.PixelsPerUnitX, sy = st.PixelsPerUnitY;
   if (sx == 0 || sy == 0) {
     graphics::SetViewport(0, 0, st.MaxX, st.MaxY, true);
@@ -41,9 +42,10 @@ void DrawFittedCurve(const PlotState& st, const RangeRecord& box, const FloatVec
 
   const RangeRecord& g = st.GraphRange;
   const PlotBoxRecord& b = st.PlotBox;
-  graphics::SetViewport(b.Left + PixelFromReal((box.xmin - g.xmin) * sx), b.Top + PixelFromReal((g.ymax - box.ymax) * sy),
-                        b.Left + PixelFromReal((box.xmax - g.xmin) * sx), b.Top + PixelFromReal((g.ymax - box.ymin) * sy),
-                        true);
+  graphics::SetViewport(b.Left + PixelFromReal((box.xmin - g.xmin) * sx),
+                        b.Top + PixelFromReal((g.ymax - box.ymax) * sy),
+                        b.Left + PixelFromReal((box.xmax - g.xmin) * sx),
+                        b.Top + PixelFromReal((g.ymax - box.ymin) * sy), true);
   const int colour = graphics::GetColor();
   const CurveFrame frame(sx, sy, box);
   const CurvePoints points(adjusted, function_points, k);
@@ -65,4 +67,15 @@ void DrawFittedCurve(const PlotState& st, const RangeRecord& box, const FloatVec
     graphics::SetColor(colour);
   }
   graphics::SetViewport(0, 0, st.MaxX, st.MaxY, true);
+}
+
+}  // namespace
+
+void DrawFittedCurve(const PlotState& st, const RangeRecord& box, const FloatVector& adjusted,
+                     const IntMatrix& function_points, int k, CurveMode mode) {
+  try {
+    TraceCurve(st, box, adjusted, function_points, k, mode);
+  } catch (const std::bad_alloc&) {
+    throw RunTimeError(kHeapOverflow);  // reported by the plot's exit handler
+  }
 }

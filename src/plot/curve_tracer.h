@@ -16,8 +16,8 @@
 // - A domain error ends this curve (the segments drawn stay) with "Curve
 //   beyond domain.;Try to change the plot range."; EvalError is clear again
 //   and the drawing colour is put back afterwards.
-// - An arithmetic fault in the function raises RunTimeError (the plot's exit
-//   handler reports it).
+// - An arithmetic fault in the function, and a shortage of memory, raise
+//   RunTimeError (200, 205, 207; 203), which the plot's exit handler reports.
 // - A curve range with a minimum above its maximum draws nothing; a scale of 0
 //   draws only the middle line of the plot box.
 // The viewport is the whole screen (with clipping) afterwards.

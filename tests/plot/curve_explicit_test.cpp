@@ -98,6 +98,19 @@ TEST_F(ExplicitTrace, ModeTwoTracesAlongTheSecondVariable) {
     for (const PixelVertex& v : line) EXPECT_NEAR(v.x, 40 * 2 * (10 - v.y / 40 - 1), 1 + 1e-9) << v.y;
 }
 
+// A curve box of zero height gives Newton a derivative step of 0: the step
+// grows from the coordinate's size, and the line x2 = 1 + x1 / 2 still
+// gets its vertices, at x2 = 3 only where x1 = 4 (row 0 of the box).
+TEST_F(ExplicitTrace, ZeroHeightBoxTracesWithTheGrownStep) {
+  Function(kLine, kLineParams);
+  Points({{4, 3}});
+  ASSERT_TRUE(Trace(CurveFrame(40, 40, {0, 10, 3, 3}), 1));
+  ASSERT_EQ(Lines().size(), 2u);
+  EXPECT_EQ(Lines()[0].back(), (PixelVertex{160, 0}));
+  for (const auto& line : Lines())
+    for (const PixelVertex& v : line) EXPECT_NEAR(v.y, 40 * (3 - (1 + v.x / 80)), 0.5 + 1e-9) << v.x;
+}
+
 // The circle x1^2 + x2^2 = 1 has two points at x1 = 0; the first of them in
 // the row is the anchor, and its branch is traced.
 TEST_F(ExplicitTrace, OfTwoPointsAtOneAbscissaTheFirstIsTheAnchor) {

@@ -172,9 +172,10 @@ inline int SamplesNotCovered(const ScreenSamples& truth, int x1, int y1, int x2,
   for (const auto& [sx, sy] : truth) {
     if (sx < x1 || sx > x2 || sy < y1 || sy > y2) continue;
     bool covered = false;
-    for (int y = static_cast<int>(std::ceil(sy - 1.5L)); y <= static_cast<int>(std::floor(sy + 1.5L)) && !covered; ++y)
-      for (int x = static_cast<int>(std::ceil(sx - 1.5L)); x <= static_cast<int>(std::floor(sx + 1.5L)) && !covered; ++x)
-        covered = graphics::PixelAt(x, y) == graphics::kLightBlue;
+    const int x1 = static_cast<int>(std::ceil(sx - 1.5L)), x2 = static_cast<int>(std::floor(sx + 1.5L));
+    const int y1 = static_cast<int>(std::ceil(sy - 1.5L)), y2 = static_cast<int>(std::floor(sy + 1.5L));
+    for (int y = y1; y <= y2 && !covered; ++y)
+      for (int x = x1; x <= x2 && !covered; ++x) covered = graphics::PixelAt(x, y) == graphics::kLightBlue;
     missed += !covered;
   }
   return missed;

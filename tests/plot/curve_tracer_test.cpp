@@ -124,11 +124,14 @@ TEST_F(DrawCurve, DomainErrorKeepsTheSegmentsDrawnAndShowsTheMessageOnce) {
   Points({OnLine(2), OnLine(4)});
   const PlotState st = FullSizePlot({0, 10, 0, 5});
   headless::Session s;
-  int reports = 0, messages = 0;
-  s.KeyWhen([&] { return s.ScreenContains("Approximation interruption!") && ++reports; }, '\r');
-  s.KeyWhen([&] { return s.ScreenContains("Curve beyond domain.") && s.ScreenContains("Try to change the plot range.") &&
-                         s.ScreenContains("OK") && ++messages; },
-            '\r');
+  // One answer for each box; a box more would find the script empty and fail.
+  s.KeyWhen([&] { return s.ScreenContains("Approximation interruption!"); }, '\r');
+  s.KeyWhen(
+      [&] {
+        return s.ScreenContains("Curve beyond domain.") && s.ScreenContains("Try to change the plot range.") &&
+               s.ScreenContains("OK");
+      },
+      '\r');
   Draw(st, st.GraphRange, '1');
   EXPECT_TRUE(s.ScriptDone());
   EXPECT_FALSE(EvalError);
