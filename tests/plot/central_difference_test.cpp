@@ -30,7 +30,8 @@ TEST_F(CentralDifferenceTest, CentralDifferenceWithTheGivenStep) {
 // With a step of 0 the step starts at |x0| c, or at the floor value when x0
 // is 0: the floor of the 8-byte build (5E-328) lies below the smallest
 // double, and the derivative of x1 at 0 is still 1 in every build. The first
-// steps are so small that the rounding of F limits the result to about 1E-5.
+// steps are so small against F that its rounding limits the result to a few
+// parts in 10^4 (the 8-byte build starts at |x0| 1E-18).
 TEST_F(CentralDifferenceTest, ZeroStepGrowsFromTheCoordinatesSize) {
   Function("x1^3+x1+x2");
   CurveFunction f(1);
@@ -42,7 +43,7 @@ TEST_F(CentralDifferenceTest, ZeroStepGrowsFromTheCoordinatesSize) {
     f.MoveTo(c.x0, 0);
     Float D = 0;
     CentralDifference(f, 1, D, 0);
-    EXPECT_NEAR(D / c.derivative, 1, 1E-4) << "x0 = " << static_cast<double>(c.x0);
+    EXPECT_NEAR(D / c.derivative, 1, 1E-3) << "x0 = " << static_cast<double>(c.x0);
     EXPECT_EQ(f.Coordinate(1), c.x0);
   }
   EXPECT_LT(ZeroStep().floor, kFloatSize == 8 ? 4.9E-324L : 1E-38L);

@@ -196,15 +196,16 @@ TEST_F(DrawCurve, LinesTowardsAVertexFarOutsideKeepTheirDirection) {
   const Extended pole = 5 + 1E-12L;
   Function("x2*(x1-a1)-1", {pole});
   Points({{10, 1 / (10 - pole)}});
-  // 32 pixels a unit of x1 (steps of exactly 0.125 from the edge), 20 of x2.
-  const PlotState st = FullSizePlot({0, 539.0L / 32, -11.225L, 11.225L});
+  // 32 pixels a unit of x1 (steps of exactly 0.125 from the edge), 449 / 22.4 of x2.
+  const PlotState st = FullSizePlot({0, 539.0L / 32, -11.2L, 11.2L});
   Draw(st, st.GraphRange, '1');
-  // x1 = 4.875 (column 75 + 156): x2 = -8, row 10 + 384; x1 = 5.125
-  // (column 75 + 164): x2 = 8, row 10 + 64; the box ends at row 459.
-  for (int row = 10 + 64; row <= 459; ++row) EXPECT_EQ(graphics::PixelAt(75 + 164, row), graphics::kLightBlue) << row;
-  for (int row = 10 + 385; row <= 459; ++row) EXPECT_EQ(graphics::PixelAt(75 + 156, row), graphics::kLightBlue) << row;
+  auto row = [&](Extended y) { return 10 + PixelFromReal(st.PixelsPerUnitY * (st.GraphRange.ymax - y)); };
+  const int bottom = 479 - 20;
+  // x1 = 4.875 (column 75 + 156): x2 = -8; x1 = 5.125 (column 75 + 164): x2 = 8.
+  for (int r = row(8); r <= bottom; ++r) EXPECT_EQ(graphics::PixelAt(75 + 164, r), graphics::kLightBlue) << r;
+  for (int r = row(-8); r <= bottom; ++r) EXPECT_EQ(graphics::PixelAt(75 + 156, r), graphics::kLightBlue) << r;
   for (int column = 75 + 157; column <= 75 + 163; ++column)
-    for (int row = 10; row <= 459; ++row) EXPECT_NE(graphics::PixelAt(column, row), graphics::kLightBlue) << column;
+    for (int r = 10; r <= bottom; ++r) EXPECT_NE(graphics::PixelAt(column, r), graphics::kLightBlue) << column;
 }
 
 }  // namespace
