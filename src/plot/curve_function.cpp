@@ -11,11 +11,11 @@ Extended CurveFunction::Coordinate(int i) const { return XVector[static_cast<siz
 
 void CurveFunction::SetCoordinate(int i, Extended v) { XVector[static_cast<size_t>(i)] = v; }
 
-Extended CurveFunction::Value() const {
+Extended CurveFunction::Value() {
   CurrentFunction = k_;
   return UserFuncTable[static_cast<size_t>(k_)](XVector, AVector);
 }
 
 bool CurveFunction::Failed() const { return EvalError; }
 
-void CurveFunction::ClearFailure() const { EvalError = false; }
+void CurveFunction::ClearFailure() { EvalError = false; }

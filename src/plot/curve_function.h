@@ -18,11 +18,11 @@ class CurveFunction {
   // F_k at the loaded point (CurrentFunction := k first). After a domain error
   // the value means nothing and Failed() is true; an arithmetic fault raises
   // RunTimeError 200, 205 or 207.
-  Extended Value() const;
+  Extended Value();
   // Whether an evaluation met a domain error (EvalError).
   bool Failed() const;
   // Clears the domain-error flag once the failure has been reported.
-  void ClearFailure() const;
+  void ClearFailure();
 
  private:
   int k_;

@@ -21,9 +21,10 @@ struct Links {
   int first = kFree, second = kFree;
 };
 
-// A candidate is skipped unhurried when its distance alone exceeds the best
-// cost by this factor: the cost is the distance over a squared cosine, never
-// below the distance but for rounding far below this margin.
+// A candidate whose distance alone exceeds the best cost by this factor is
+// passed over without working out its cost: the cost is the distance over a
+// squared cosine, never below the distance but for roundings far inside this
+// margin, so the choice is the same.
 constexpr Extended kPruneFactor = 1 + 1E-9L;
 
 struct Plane {
