@@ -136,16 +136,18 @@ void ClipTangentLine(const CurveFrame& fr, Float x0, Float y0, Float Fx, Float F
     return;
   }
   // The height at a side; above or below the box the end moves to the top
-  // or bottom edge instead.
+  // or bottom edge instead. The height is compared before it is stored: a
+  // nearly vertical tangent gives one beyond the range of Float.
   auto End = [&](Float side, Float& X, Float& Y) {
-    Y = y0 - (side - x0) * Fx / Fy;
-    if (Y < cymin) {
+    const Extended height = y0 - (side - x0) * Fx / Fy;
+    if (height < cymin) {
       Y = cymin;
       X = x0 - (cymin - y0) * Fy / Fx;
-    } else if (Y > cymax) {
+    } else if (height > cymax) {
       Y = cymax;
       X = x0 - (cymax - y0) * Fy / Fx;
     } else {
+      Y = height;
       X = side;
     }
   };

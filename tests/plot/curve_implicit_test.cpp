@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "curve_test_support.h"
+#include "platform/float_traits.h"
 #include "plot/curve_implicit.h"
 
 namespace curve_test {
@@ -235,6 +236,8 @@ TEST(ClipTangentLine, EndsAtTheBoxEdges) {
       {1, 1, -0.25L, 1, {0, 0.75L}, {4, 1.75L}},  // slope 1/4: both sides
       {1, 1, -1, 1, {0, 0}, {2, 2}},          // slope 1: bottom and top
       {2, 1, 2, 1, {1.5L, 2}, {2.5L, 0}},     // slope -2: A at the top, B at the bottom
+      // Nearly vertical: the heights at the sides lie beyond the range of Float.
+      {1, 1, 1E10L, 4 * kFloat.min_normal, {1, 2}, {1, 0}},
   };
   for (const Case& c : cases) {
     Float Ax, Ay, Bx, By;

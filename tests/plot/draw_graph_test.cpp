@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "expr/code_gen.h"
 #include "expr/eval_state.h"
+#include "expr/evaluator.h"
+#include "expr/function_text.h"
 #include "matrix/float_matrix.h"
 #include "matrix/float_vector.h"
 #include "matrix/int_matrix.h"
@@ -101,13 +104,26 @@ class Graph : public ::testing::Test {
 };
 
 // Three points: the first joined upwards to its adjusted point, the second to
-// the right, the third with a rectangle as small as its marker.
+// the right, the third with a rectangle as small as its marker. The fitted
+// curve is the line y = 6.25 (row 10 + 449/7 * 0.75 = 58.1), above every
+// other element and between two grid rows (42 and 74).
 class GraphAfterAFit : public Graph {
  protected:
   void SetUp() override {
     SetPoints({{2, 2, 0.04, 0.09, 0}, {5, 5, 0.01, 0.01, 0}, {4, 1, 0.013 * 0.013, 0.0156 * 0.0156, 0}},
               {{2, 3.6, 0.04, 0.01, 0.01}, {6, 5, 0.01, 0.04, -0.01}, {4, 1.5, 0, 0, 0}});
+    InitEvalUnit();
+    AllocResultSlots();
+    DiscardCompiledFunctions();
+    FillUserFuncTable();
+    EvalError = false;
+    FunctionCount = 1;
+    const FunctionCompilation c =
+        CompileFunctionText("x2-6.25+0*x1", 2, 0, FunctionTextSource{}, CompiledFunctions[1]);
+    ASSERT_TRUE(c.ok) << c.message;
+    NoteCompiledFunction(1);
   }
+  void TearDown() override { DiscardCompiledFunctions(); }
 };
 
 TEST_F(GraphAfterAFit, LayoutAndBackground) {
@@ -166,9 +182,15 @@ TEST_F(GraphAfterAFit, EveryElementInItsColour) {
   EXPECT_EQ(Ring(229, 228), All(g::kGreen));
   EXPECT_EQ(Ring(537, 138), All(g::kGreen));
   EXPECT_EQ(Ring(383, 363), All(g::kGreen));
+  // The light-blue curve across the box on row 58.
+  const Ink curve = frame_.InkOf(g::kLightBlue, {0, 0, 639, 479});
+  EXPECT_EQ(curve.y1, 58);
+  EXPECT_EQ(curve.y2, 58);
+  EXPECT_LE(curve.x1, 76);
+  EXPECT_GE(curve.x2, 613);
   // Nothing else: background, grid, and these colours.
-  EXPECT_EQ(Colours(), (std::set<int>{0, g::kBlue, g::kGreen, g::kMagenta, g::kDarkGray, g::kLightGreen,
-                                      g::kLightRed, g::kYellow}));
+  EXPECT_EQ(Colours(), (std::set<int>{0, g::kBlue, g::kGreen, g::kMagenta, g::kDarkGray, g::kLightBlue,
+                                      g::kLightGreen, g::kLightRed, g::kYellow}));
 }
 
 TEST_F(GraphAfterAFit, LaterElementsLieOverEarlierOnes) {
