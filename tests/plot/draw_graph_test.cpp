@@ -44,6 +44,21 @@ struct PointData {
 
 class Graph : public ::testing::Test {
  protected:
+  // The fitted curve of every graph after a fit: the line y = 6.25.
+  void SetUp() override {
+    InitEvalUnit();
+    AllocResultSlots();
+    DiscardCompiledFunctions();
+    FillUserFuncTable();
+    EvalError = false;
+    FunctionCount = 1;
+    const FunctionCompilation c =
+        CompileFunctionText("x2-6.25+0*x1", 2, 0, FunctionTextSource{}, CompiledFunctions[1]);
+    ASSERT_TRUE(c.ok) << c.message;
+    NoteCompiledFunction(1);
+  }
+  void TearDown() override { DiscardCompiledFunctions(); }
+
   // Measuring point i and adjusted point i with their covariance blocks.
   void SetPoints(const std::vector<PointData>& measured, const std::vector<PointData>& adjusted) {
     m_ = static_cast<int>(measured.size());
@@ -112,18 +127,8 @@ class GraphAfterAFit : public Graph {
   void SetUp() override {
     SetPoints({{2, 2, 0.04, 0.09, 0}, {5, 5, 0.01, 0.01, 0}, {4, 1, 0.013 * 0.013, 0.0156 * 0.0156, 0}},
               {{2, 3.6, 0.04, 0.01, 0.01}, {6, 5, 0.01, 0.04, -0.01}, {4, 1.5, 0, 0, 0}});
-    InitEvalUnit();
-    AllocResultSlots();
-    DiscardCompiledFunctions();
-    FillUserFuncTable();
-    EvalError = false;
-    FunctionCount = 1;
-    const FunctionCompilation c =
-        CompileFunctionText("x2-6.25+0*x1", 2, 0, FunctionTextSource{}, CompiledFunctions[1]);
-    ASSERT_TRUE(c.ok) << c.message;
-    NoteCompiledFunction(1);
+    Graph::SetUp();
   }
-  void TearDown() override { DiscardCompiledFunctions(); }
 };
 
 TEST_F(GraphAfterAFit, LayoutAndBackground) {
@@ -274,6 +279,7 @@ class GraphUnderAUserRange : public Graph {
     settings_.RangeSetting = '3';
     SetPoints({{3, 3, 0.01, 0.01, 0}, {0, 4, 0.01, 0.01, 0}, {7.2, 2, 0.01, 0.01, 0}},
               {{3.6, 3.3, 0.01, 0.01, 0}, {0.6, 4, 0.01, 0.01, 0}, {6.4, 2, 0.01, 0.01, 0}});
+    Graph::SetUp();
   }
 };
 
