@@ -4,7 +4,7 @@
 // (the print key keeps the picture, as in the plot's wait loop); then puts the
 // text screen back as it was and ends on the next key. The keys read during
 // the picture go to the file named by the first argument, one "code/scan" a
-// line.
+// line. Exits with 3 when the graphics screen is refused.
 //
 // The picture, on the light grey background: a light red frame, blue axes, a
 // light blue sine curve, and solid blocks of 100 x 80 pixels (top-left

@@ -84,5 +84,18 @@ T send-keys -t karvo q
 wait_for_status 50 || fail "the tool did not end"
 [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
 printf '0/114\n13/0\n' | cmp -s - "$WORK/keys" || fail "keys read: $(tr '\n' ' ' <"$WORK/keys")"
+
+T kill-session -t karvo
+rm -f "$WORK/status"
+T new-session -d -s karvo -x 100 -y 30 \
+  "cd '$WORK' && TERM=vt100 '$PROGRAM' '$WORK/keys'; echo \$? > '$WORK/status'; sleep 5" ||
+  fail "tmux did not start again"
+wait_for "GRAPH DISPLAY TEST" 100 || fail "no text screen on vt100"
+T send-keys -t karvo g
+wait_for "Sorry! The computer is not provided with EGA or VGA card." 50 || fail "no refusal on vt100"
+wait_for "Press any key" 10 || fail "the refusal does not wait for a key"
+T send-keys -t karvo x
+wait_for_status 50 || fail "the tool did not end after the refusal"
+[ "$(cat "$WORK/status")" = 3 ] || fail "exit status $(cat "$WORK/status") after the refusal, expected 3"
 echo "PASS"
 exit 0

@@ -24,6 +24,9 @@ namespace {
 constexpr int kFrameWidth = graphics::kWidth, kFrameHeight = graphics::kHeight;
 // The cell size taken when the terminal does not tell its pixel size.
 constexpr int kDefaultCellWidth = 10, kDefaultCellHeight = 20;
+// The largest sixel picture xterm shows by default (its maxGraphicSize);
+// a larger one is not shown at all.
+constexpr int kSixelMaxSize = 1000;
 // How long a terminal may take to answer the device attributes request.
 constexpr int kAttributesTimeoutMs = 400;
 // Removes every kitty image from the screen.
@@ -172,7 +175,9 @@ void GraphDisplay::Detect(int colours) {
     canvas_mode_ = CHAFA_CANVAS_MODE_INDEXED_8;
   }
   // A mode whose sequences the database lacks would print nothing.
-  chafa_term_info_supplement(term_info_, chafa_term_db_get_fallback_info(db));
+  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
+  chafa_term_info_supplement(term_info_, fallback);
+  chafa_term_info_unref(fallback);
 }
 
 int GraphDisplay::Start(int colours) {
@@ -200,8 +205,9 @@ void GraphDisplay::Present(bool& screen_valid) {
   const bool resized = size.cols != drawn_cols_ || size.rows != drawn_rows_ || size.width != drawn_width_ ||
                        size.height != drawn_height_;
   if (screen_valid && !resized && graphics::FrameVersion() == drawn_version_) return;
+  // A kitty picture stays until it is deleted, under any new one.
+  if (pixels_ == Pixels::kKitty) WriteAll(kKittyDeleteAll);
   if (!screen_valid || resized) {
-    if (pixels_ == Pixels::kKitty) WriteAll(kKittyDeleteAll);
     clear();
     refresh();
   }
@@ -235,7 +241,9 @@ void GraphDisplay::Draw() {
   } else {
     // The last row stays free: a picture that reached it would scroll the screen.
     int w = 0, h = 0;
-    FitFourThree(cols * cell_w, (rows - 1) * cell_h, 1.0, w, h);
+    int area_w = cols * cell_w, area_h = (rows - 1) * cell_h;
+    if (pixels_ == Pixels::kSixel) area_w = std::min(area_w, kSixelMaxSize), area_h = std::min(area_h, kSixelMaxSize);
+    FitFourThree(area_w, area_h, 1.0, w, h);
     canvas_w = std::max(1, w / cell_w);
     canvas_h = std::max(1, h / cell_h);
     chafa_canvas_config_set_cell_geometry(config, cell_w, cell_h);

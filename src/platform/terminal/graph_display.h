@@ -8,7 +8,8 @@
 // from the environment and, where that names no pixel format, the terminal's
 // answer to a primary device attributes request (feature 4 is sixel). The
 // pixel size comes from TIOCGWINSZ; a terminal that does not tell it is taken
-// to have cells of 10 x 20 pixels.
+// to have cells of 10 x 20 pixels. A sixel picture is at most 1000 pixels
+// wide and high, the most xterm shows by default.
 #pragma once
 
 #include <cstdint>
