@@ -29,7 +29,7 @@ uint32_t BigEndian32(const std::string& b, size_t at) {
 
 TEST(PngPicture, FourBitsAPixelWithThePalette) {
   const std::string png = printer::PngBytes(Pattern(640, 480));
-  // The signature and the IHDR chunk, by the PNG specification.
+  // The signature and the IHDR chunk, where the PNG format puts them.
   ASSERT_GT(png.size(), 33u);
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8));
   EXPECT_EQ(png.substr(12, 4), "IHDR");
