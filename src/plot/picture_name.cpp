@@ -10,7 +10,9 @@ bool FileThere(const std::string& path) {
   return kind == fileio::Kind::kFile || kind == fileio::Kind::kOther;
 }
 
-std::string InDirectory(const std::string& dir, const std::string& name) { return dir.empty() ? name : dir + "/" + name; }
+std::string InDirectory(const std::string& dir, const std::string& name) {
+  return dir.empty() ? name : dir + "/" + name;
+}
 
 }  // namespace
 
@@ -24,6 +26,6 @@ std::string NextPicturePath(const std::string& user_dir) {
   for (int i = 1;; ++i) {
     const std::string name = PictureName(i);
     const std::string path = InDirectory(user_dir, name);
-    if (!FileThere(name) && !FileThere(path) && fileio::Probe(path) == fileio::Kind::kMissing) return path;
+    if (!FileThere(name) && fileio::Probe(path) == fileio::Kind::kMissing) return path;
   }
 }

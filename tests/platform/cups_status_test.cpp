@@ -3,6 +3,7 @@
 // media-needed reason, an input/output error for any other "-error" reason.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/cups_printers.h"
@@ -21,6 +22,7 @@ struct StatusCase {
   std::string reasons;
   uint8_t status;
 };
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 class CupsStatus : public testing::TestWithParam<StatusCase> {};
 

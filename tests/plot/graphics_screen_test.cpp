@@ -2,6 +2,7 @@
 // screen, and the plot's exit handler with its report lines.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -64,6 +65,7 @@ struct StartFailure {
   int start_error;
   std::string line;
 };
+void PrintTo(const StartFailure& c, std::ostream* os) { *os << c.name; }
 
 class InitGraphicsRefused : public testing::TestWithParam<StartFailure> {};
 
@@ -102,6 +104,7 @@ struct FaultCase {
   int function_count, current_function;
   std::vector<std::string> rows;  // screen rows 21 .. (window rows 20 ..)
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class PlotErrorReport : public testing::TestWithParam<FaultCase> {};
 
@@ -162,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"              Plot error!!!", " Invalid argument of elementary function",
                    " when calculating 2-nd function value.", " Program terminated.  <Enter>"}},
         FaultCase{"HeapOverflow", 203, 2, 1, {"              Plot error!!!", "Runtime error 203.  <Enter>"}},
-        FaultCase{"CtrlBreak", 255, 2, 0, {"              Plot error!!!", " Ctrl+Break interruption.         <Enter>"}}),
+        FaultCase{"CtrlBreak", 255, 2, 0,
+                  {"              Plot error!!!", " Ctrl+Break interruption.         <Enter>"}}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST(PlotErrorReport, TheHandlerFoundIsPutBack) {

@@ -5,6 +5,7 @@
 // started fails the test.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct QueueCase {
   std::string command;  // puts the queue "graphs" in its state
   std::string message;
 };
+void PrintTo(const QueueCase& c, std::ostream* os) { *os << c.name; }
 
 class PrintGraphOnCupsQueue : public testing::TestWithParam<QueueCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct PrintCase {
   int printed_on;       // 0: nothing printed
   std::string message;  // "" when none
 };
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 
 class PrintGraphChoice : public testing::TestWithParam<PrintCase> {};
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct SearchCase {
   std::string user_dir;
   std::string expected;
 };
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 class PictureSearch : public testing::TestWithParam<SearchCase> {};
 

@@ -31,7 +31,8 @@ void WriteTextScreen() {
   crt::SetTextAttr(0x70);
   crt::GotoXY(3, 3);
   crt::Write("Every attribute:");
-  for (int a = 0; a < 128; ++a) crt::SetCell(1 + a % 64, 5 + a / 64, crt::Cell{static_cast<uint8_t>('A' + a % 26), static_cast<uint8_t>(a)});
+  for (int a = 0; a < 128; ++a)
+    crt::SetCell(1 + a % 64, 5 + a / 64, crt::Cell{static_cast<uint8_t>('A' + a % 26), static_cast<uint8_t>(a)});
   crt::GotoXY(3, 9);
   crt::Write("\xC9\xCD\xCD\xBB box \xB0\xB1\xB2\xDB shades");
   crt::GotoXY(3, 24);

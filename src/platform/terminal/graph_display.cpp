@@ -234,7 +234,8 @@ void GraphDisplay::Draw() {
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
     chafa_canvas_config_set_canvas_mode(config, static_cast<ChafaCanvasMode>(canvas_mode_));
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+    chafa_symbol_map_add_by_tags(symbols,
+                                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
     chafa_canvas_config_set_symbol_map(config, symbols);
     chafa_symbol_map_unref(symbols);
     rgba = FrameRgba(image_w, image_h);
@@ -272,7 +273,8 @@ void GraphDisplay::Draw() {
     size_t start = 0;
     for (int row = 1; start <= text.size(); ++row) {
       const size_t nl = text.find('\n', start);
-      const std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+      const size_t length = nl == std::string_view::npos ? std::string_view::npos : nl - start;
+      const std::string_view line = text.substr(start, length);
       if (!WriteAll("\033[" + std::to_string(row) + ";1H") || !WriteAll(line)) break;
       if (nl == std::string_view::npos) break;
       start = nl + 1;

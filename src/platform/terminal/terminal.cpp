@@ -244,10 +244,7 @@ void Terminal::Present() {
     notice_ = false;
     shown_valid_ = false;
   }
-  if (graph_.Active()) {
-    graph_.Present(shown_valid_);
-    return;
-  }
+  if (graph_.Active()) return PresentGraph();
   const crt::ConsoleState& s = state;
   const int px = pointer_shown_ ? std::clamp(mouse_.x / 8, 0, crt::kScreenCols - 1) : -1;
   const int py = pointer_shown_ ? std::clamp(mouse_.y / 8, 0, crt::kScreenRows - 1) : -1;

@@ -55,6 +55,7 @@ class Terminal : public crt::Backend {
   void ReadInput();           // one pass over the pending input
   void CheckSignals();        // ends the program in order after SIGTERM/SIGHUP
   void DrawCell(int row, int col, crt::Cell c);
+  void PresentGraph();        // Present while the graph is shown
   void RedrawText();          // after the graph: every cell and the cursor anew
   void Bell();
 

@@ -22,6 +22,13 @@ void Terminal::StopGraphics() {
   RedrawText();
 }
 
+// The text screen is not shown meanwhile: its changes do not make a long
+// computation's key polls draw the picture again and again.
+void Terminal::PresentGraph() {
+  graph_.Present(shown_valid_);
+  shown_version_ = state.version;
+}
+
 void Terminal::RedrawText() {
   clear();
   shown_valid_ = false;
