@@ -1,10 +1,12 @@
 // A test tool for the graphics screen on a real terminal (not part of the
 // program): shows a known text screen and waits for "g"; then shows a known
-// picture on the graphics screen until Enter, noting every key read there
-// (the print key keeps the picture, as in the plot's wait loop); then puts the
-// text screen back as it was and ends on the next key. The keys read during
-// the picture go to the file named by the first argument, one "code/scan" a
-// line. Exits with 3 when the graphics screen is refused.
+// picture on the graphics screen until Enter, noting every key read there;
+// as in the plot's wait loop the print key prints the picture and Esc saves
+// it (plot001.bmp in the current directory), each with its box over the
+// picture; then puts the text screen back as it was and ends on the next key.
+// The keys read during the picture go to the file named by the first
+// argument, one "code/scan" a line. Exits with 3 when the graphics screen is
+// refused.
 //
 // The picture, on the light grey background: a light red frame, blue axes, a
 // light blue sine curve, and solid blocks of 100 x 80 pixels (top-left
@@ -18,6 +20,7 @@
 #include "platform/crt.h"
 #include "platform/graphics.h"
 #include "platform/terminal/terminal.h"
+#include "plot/graph_output.h"
 #include "plot/graphics_screen.h"
 
 namespace {
@@ -83,11 +86,16 @@ int main(int argc, char** argv) {
     SaveRestoreTextScreen(1, saved);
     if (!InitGraphics()) return 3;
     DrawPicture();
+    GraphicsActive = true;
+    std::string user_dir;
     for (;;) {
       const crt::Key key = crt::ReadKey();
       keys += std::to_string(key.code) + "/" + std::to_string(key.scan) + "\n";
       if (key.code == '\r') break;
+      if (key.extended() && key.scan == crt::keys::kPrint) PrintGraph();
+      if (key.code == 27) SaveGraphBmp(user_dir);
     }
+    GraphicsActive = false;
     CloseGraphics();
     SaveRestoreTextScreen(0, saved);
     crt::ReadKey();

@@ -3,9 +3,10 @@
 # (graph_display_driver) in a detached tmux pane of 100 x 30, which answers
 # the device attributes request without sixel. Checks that the picture is
 # drawn with block symbols in its colours, that F12 arrives as the print key
-# (extended 114), that a terminal made too small shows the enlarge notice and
-# a larger one a larger picture, and that the text screen comes back cell by
-# cell, attributes and cursor included.
+# (extended 114: with no print server its box comes over the picture and goes
+# again), that Esc saves plot001.bmp with its box, that a terminal made too
+# small shows the enlarge notice and a larger one a larger picture, and that
+# the text screen comes back cell by cell, attributes and cursor included.
 # Usage: graph_in_tmux.sh TMUX DRIVER
 set -u
 TMUX_BIN=$1
@@ -36,7 +37,8 @@ wait_until() {
 }
 
 T new-session -d -s karvo -x 100 -y 30 \
-  "cd '$WORK' && env -u COLORTERM TERM=xterm-256color '$PROGRAM' '$WORK/keys'; echo \$? > '$WORK/status'; sleep 5" ||
+  "cd '$WORK' && env -u COLORTERM TERM=xterm-256color CUPS_SERVER='$WORK/no-cups' '$PROGRAM' '$WORK/keys';
+   echo \$? > '$WORK/status'; sleep 5" ||
   fail "tmux did not start"
 wait_for "GRAPH DISPLAY TEST" 100 || fail "no text screen"
 sleep 0.3
@@ -56,9 +58,18 @@ for colour in "170;170;170 248" "255;85;85 203" "0;0;170 19" "85;85;255 63" "85;
   grep -q -e "8;2;${rgb}m" -e "8;5;${index}[m;]" "$WORK/graph" || fail "colour $rgb ($index) is not in the picture"
 done
 
+# A box over the picture (the printer's, then the saved file's), taken away
+# by a key: the picture is as it was.
+box_and_back() {
+  wait_until '! T capture-pane -e -p -t karvo | cmp -s - "$WORK/graph"' 50 || fail "no box over the picture after $1"
+  T send-keys -t karvo x
+  wait_until 'T capture-pane -e -p -t karvo | cmp -s - "$WORK/graph"' 50 || fail "the picture is not back after $1"
+}
 T send-keys -t karvo F12
-sleep 0.3
-T capture-pane -p -t karvo | grep -q "GRAPH DISPLAY TEST" && fail "the print key ended the picture"
+box_and_back F12
+T send-keys -t karvo Escape
+box_and_back Esc
+[ "$(wc -c <"$WORK/plot001.bmp")" -eq 153718 ] || fail "Esc saved no plot001.bmp of 153718 bytes"
 
 T resize-window -t karvo -x 60 -y 20
 wait_for "Please enlarge" 50 || fail "no enlarge notice in a 60 x 20 terminal"
@@ -83,7 +94,7 @@ cmp -s "$WORK/before" "$WORK/after" || {
 T send-keys -t karvo q
 wait_for_status 50 || fail "the tool did not end"
 [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
-printf '0/114\n13/0\n' | cmp -s - "$WORK/keys" || fail "keys read: $(tr '\n' ' ' <"$WORK/keys")"
+printf '0/114\n27/0\n13/0\n' | cmp -s - "$WORK/keys" || fail "keys read: $(tr '\n' ' ' <"$WORK/keys")"
 
 T kill-session -t karvo
 rm -f "$WORK/status"

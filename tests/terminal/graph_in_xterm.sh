@@ -3,8 +3,10 @@
 # (graph_display_driver) in xterm (VT340 with sixel graphics) under Xvfb,
 # driven with xdotool. Checks the picture in a screenshot pixel by pixel
 # (xterm's 80 x 24 cells of 10 x 20 pixels above the free last row hold the
-# 640 x 480 picture exactly), that F12 arrives as the print key, and that the
-# text screen comes back with no picture left over.
+# 640 x 480 picture exactly), that F12 arrives as the print key (with no print
+# server its box comes over the picture and goes again), that Esc saves
+# plot001.bmp with its box, and that the text screen comes back with no
+# picture left over.
 # Usage: graph_in_xterm.sh XVFB XTERM XDOTOOL IMPORT PYTHON DRIVER
 set -u
 XVFB=$1
@@ -16,7 +18,7 @@ PROGRAM=$6
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/karvo-xterm.XXXXXX") || exit 1
 . "$(dirname "$0")/xterm_common.sh"
 
-XTERM_COMMAND="cd '$WORK' && '$PROGRAM' '$WORK/keys'; echo \$? > '$WORK/status'"
+XTERM_COMMAND="cd '$WORK' && CUPS_SERVER='$WORK/no-cups' '$PROGRAM' '$WORK/keys'; echo \$? > '$WORK/status'"
 start_x
 start_xterm
 
@@ -42,10 +44,26 @@ until sleep 0.2 && shot "$WORK/graph" && check_shot picture "$WORK/graph" >/dev/
   }
 done
 
+# A box over the picture (the printer's, then the saved file's): blue with a
+# yellow frame, hanging from the middle; a key takes it away.
+box_and_back() {
+  i=0
+  until sleep 0.2 && shot "$WORK/box" && check_shot box "$WORK/box" >/dev/null; do
+    i=$((i + 1))
+    [ "$i" -ge 50 ] && fail "no box over the picture after $1: $(check_shot box "$WORK/box")"
+  done
+  keys x
+  i=0
+  until sleep 0.2 && shot "$WORK/graph2" && cmp -s "$WORK/graph" "$WORK/graph2"; do
+    i=$((i + 1))
+    [ "$i" -ge 50 ] && fail "the picture is not back after $1"
+  done
+}
 keys F12
-sleep 0.3
-shot "$WORK/graph2"
-check_shot picture "$WORK/graph2" || fail "the print key ended the picture"
+box_and_back F12
+keys Escape
+box_and_back Esc
+[ "$(wc -c <"$WORK/plot001.bmp")" -eq 153718 ] || fail "Esc saved no plot001.bmp of 153718 bytes"
 
 keys Return
 i=0
@@ -55,7 +73,7 @@ until shot "$WORK/back" && cmp -s "$WORK/text" "$WORK/back"; do
   i=$((i + 1))
 done
 
-keys q 2>/dev/null  # the window may close before xdotool is done with it
+keys q
 i=0
 until [ -s "$WORK/status" ]; do
   [ "$i" -ge 50 ] && fail "the tool did not end"
@@ -63,6 +81,6 @@ until [ -s "$WORK/status" ]; do
   i=$((i + 1))
 done
 [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
-printf '0/114\n13/0\n' | cmp -s - "$WORK/keys" || fail "keys read: $(tr '\n' ' ' <"$WORK/keys")"
+printf '0/114\n27/0\n13/0\n' | cmp -s - "$WORK/keys" || fail "keys read: $(tr '\n' ' ' <"$WORK/keys")"
 echo "PASS"
 exit 0

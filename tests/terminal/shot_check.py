@@ -1,6 +1,7 @@
 """Pixel checks of a screenshot (raw 8-bit RGB) of the graphics screen.
 
   shot_check.py picture SHOT WIDTH HEIGHT        the picture of graph_display_driver
+  shot_check.py box SHOT WIDTH HEIGHT            that picture with a message box over it
   shot_check.py plot SHOT WIDTH HEIGHT           a plot of karvo24 after a fit
   shot_check.py sametext SHOT1 SHOT2 WIDTH HEIGHT  rows 2 to 25 of the text screen
   shot_check.py bmp FILE                         a picture file of such a plot
@@ -83,6 +84,21 @@ def check_picture(rgb, width, height):
     return failures
 
 
+def check_box(rgb, width, height):
+    """A message box over the picture: its yellow frame on row 239, blue
+    inside on row 240, at the middle column."""
+    o = origin(rgb, width, height, GREY)
+    if o is None:
+        return ["no light grey picture on the screen"]
+    ox, oy = o
+    failures = []
+    if not near(rgb(ox + 320, oy + 239), YELLOW):
+        failures.append("no yellow frame at (320, 239): %s" % (rgb(ox + 320, oy + 239),))
+    if not near(rgb(ox + 320, oy + 240), BLUE):
+        failures.append("no blue box at (320, 240): %s" % (rgb(ox + 320, oy + 240),))
+    return failures
+
+
 def check_plot(rgb, width, height):
     """After a fit in the default settings: the frame, the axes and the
     curves of the graph, each in its colour, inside the grey background."""
@@ -156,7 +172,7 @@ def main():
     else:
         path, width, height = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
         rgb = load(path, width, height)
-        failures = {"picture": check_picture, "plot": check_plot}[what](rgb, width, height)
+        failures = {"picture": check_picture, "box": check_box, "plot": check_plot}[what](rgb, width, height)
     for f in failures:
         print(f)
     sys.exit(1 if failures else 0)

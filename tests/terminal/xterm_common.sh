@@ -54,7 +54,7 @@ start_xterm() {
   "$XDOTOOL" windowfocus --sync "$WINDOW" 2>/dev/null
 }
 
-keys() { "$XDOTOOL" key --window "$WINDOW" "$@"; }
+keys() { "$XDOTOOL" key --window "$WINDOW" "$@" 2>/dev/null; }
 
 # A screenshot as raw 8-bit RGB into file $1.
 shot() { "$IMPORT" -window root -depth 8 "rgb:$1"; }
