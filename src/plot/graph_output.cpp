@@ -30,6 +30,16 @@ const char* PrinterTrouble(int best) {
   return "Insert at least a little sheet of paper into the printer!";
 }
 
+// The box over the graph with `text` followed by the path; a path too long
+// for the width of the screen keeps its end, the file's name.
+void ShowPathBox(const std::string& text, const std::string& path) {
+  graphics::SetTextSize(kMessageSize);
+  std::string shown = path;
+  while (shown.size() > 4 && graphics::TextWidth(text + shown) + 8 > graphics::GetMaxX())
+    shown = "..." + shown.substr(4);
+  GraphMessage(text + shown, kMessageSize);
+}
+
 printer::Picture ScreenPicture() {
   printer::Picture picture;
   picture.width = graphics::kWidth;
@@ -79,9 +89,9 @@ bool SaveGraphBmp(std::string& user_dir) {
   // Written to a temporary name and renamed: a failed write leaves no part
   // of a picture behind, and the graph stays for another try.
   if (!fileio::WriteAtomic(path, bytes)) {
-    GraphMessage("Error!!! The graph could not be saved in " + path, kMessageSize);
+    ShowPathBox("Error!!! The graph could not be saved in ", path);
     return false;
   }
-  GraphMessage("Graph saved in " + path, kMessageSize);
+  ShowPathBox("Graph saved in ", path);
   return true;
 }

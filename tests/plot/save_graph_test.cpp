@@ -113,6 +113,22 @@ TEST(SaveGraphBmp, IntoTheUserDirectory) {
   EXPECT_EQ(user_dir, "pics");
 }
 
+TEST(SaveGraphBmp, ALongPathKeepsItsEndInTheBox) {
+  test_files::TempDir tmp;
+  // A user directory of 76 characters, near the longest there may be.
+  const std::string dir = "picture1/picture2/picture3/picture4/picture5/picture6/picture7/picture8/last";
+  fs::create_directories(dir);
+  std::string user_dir = dir;
+  Frame box;
+  ASSERT_TRUE(Save(user_dir, box));
+  // The widest text that fits the screen (8 pixels of the box around it).
+  graphics::SetTextSize(4);
+  std::string shown = dir + "/plot001.bmp";
+  while (graphics::TextWidth("Graph saved in " + shown) + 8 > 639) shown = "..." + shown.substr(4);
+  EXPECT_EQ(shown.substr(0, 3), "...");
+  EXPECT_EQ(box, plot_test::BoxFrame("Graph saved in " + shown));
+}
+
 TEST(SaveGraphBmp, NoSuchDirectoryIsReportedAndTheGraphStays) {
   test_files::TempDir tmp;
   test_files::WriteFile("notadir", "a file where the user directory should be");
