@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test of the three builds (4-, 6- and 8-byte Float),
 # then the 6-byte tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Among them the real parts: the graph in tmux and in xterm under Xvfb
+# (ctest -L terminal) and printing on a private CUPS server (test_plot_*).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh

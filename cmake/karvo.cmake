@@ -2,6 +2,11 @@
 # bottom up; a layer's tests link it and every layer below it, so a call
 # upwards shows as a link error.
 set(KARVO_LAYERS platform console matrix expr setup engine results plot)
+# What the platform layer links besides the standard library (the printer);
+# the terminal back end adds curses and libchafa.
+set(KARVO_PLATFORM_LIBRARIES Cups::Cups PNG::PNG)
+file(GLOB_RECURSE KARVO_TERMINAL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/terminal/*.cpp)
+set(KARVO_TERMINAL_LIBRARIES ${CURSES_LIBRARIES} PkgConfig::CHAFA)
 
 function(karvo_program_name size out)
   if(size EQUAL 6)
@@ -26,18 +31,20 @@ function(karvo_add_build size)
       add_library(${lib} OBJECT ${srcs})
       target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR}/src)
       target_compile_definitions(${lib} PUBLIC KARVO_FLOAT_SIZE=${size})
+      if(layer STREQUAL "platform")
+        target_link_libraries(${lib} PUBLIC ${KARVO_PLATFORM_LIBRARIES})
+      endif()
       list(APPEND objects $<TARGET_OBJECTS:${lib}>)
     endif()
     set(KARVO_OBJECTS_UPTO_${layer}_${size} "${objects}" PARENT_SCOPE)
   endforeach()
 
-  file(GLOB_RECURSE term_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/terminal/*.cpp)
   karvo_program_name(${size} prog)
-  if(term_srcs AND EXISTS ${CMAKE_SOURCE_DIR}/src/main.cpp)
-    add_executable(${prog} ${CMAKE_SOURCE_DIR}/src/main.cpp ${term_srcs} ${objects})
+  if(KARVO_TERMINAL_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/src/main.cpp)
+    add_executable(${prog} ${CMAKE_SOURCE_DIR}/src/main.cpp ${KARVO_TERMINAL_SOURCES} ${objects})
     target_include_directories(${prog} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CURSES_INCLUDE_DIRS})
     target_compile_definitions(${prog} PRIVATE KARVO_FLOAT_SIZE=${size})
-    target_link_libraries(${prog} PRIVATE ${CURSES_LIBRARIES})
+    target_link_libraries(${prog} PRIVATE ${KARVO_TERMINAL_LIBRARIES} ${KARVO_PLATFORM_LIBRARIES})
   endif()
 endfunction()
 
@@ -58,7 +65,7 @@ function(karvo_add_tests layer size)
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${exe} PRIVATE KARVO_FLOAT_SIZE=${size}
     KARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  target_link_libraries(${exe} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${KARVO_PLATFORM_LIBRARIES})
   gtest_discover_tests(${exe} TEST_PREFIX "f${size}." DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "float${size}")
 endfunction()

@@ -53,6 +53,18 @@ class Backend {
   virtual uint64_t MonotonicMs() = 0;
   virtual uint32_t TimeOfDayHundredths() = 0;
   virtual uint64_t FreeMemory() = 0;
+
+  // The graphics screen (platform/graphics_mode.h). A console that shows no
+  // colours at all cannot show the graph.
+  virtual bool ShowsColours() { return true; }
+  // From a successful start until StopGraphics the console shows the frame
+  // buffer of platform/graphics.h in place of the text screen: Present draws
+  // it again whenever FrameVersion() has grown. Answers 0, or a start error
+  // code when the screen cannot be switched (the text screen stays).
+  virtual int StartGraphics() { return 0; }
+  // Back to the text screen, drawn anew cell by cell; nothing when the
+  // graphics screen is not shown.
+  virtual void StopGraphics() {}
 };
 
 // Makes `backend` the one crt.h acts on and answers the previous one. With

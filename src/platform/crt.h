@@ -60,7 +60,8 @@ int VideoMode();  // always 3 (colour text) here
 // --- Keyboard --------------------------------------------------------------
 // A key event is an ASCII code, or code 0 with the scan code of an extended key
 // (arrows 72/80/75/77, Home 71, End 79, PgUp 73, PgDn 81, Ins 82, Del 83,
-// F1..F10 59..68, F11 133, F12 134).
+// F1..F10 59..68, F11 133, and 114, Ctrl+PrtSc, the key that prints a graph:
+// the terminal sends F12 for it).
 struct Key {
   uint8_t code = 0;
   uint8_t scan = 0;
@@ -69,7 +70,7 @@ struct Key {
 };
 namespace keys {
 constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79,
-                  kPgUp = 73, kPgDn = 81, kIns = 82, kDel = 83, kF1 = 59;
+                  kPgUp = 73, kPgDn = 81, kIns = 82, kDel = 83, kF1 = 59, kPrint = 114;
 }
 
 // Ctrl+C stands for Ctrl+Break: reading or polling it raises RunTimeError(255).

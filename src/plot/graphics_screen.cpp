@@ -1,10 +1,12 @@
-// A first form: the headless graphics screen always starts, the exit handler
-// reports nothing yet.
 #include "plot/graphics_screen.h"
 
+#include <string>
+
 #include "console/console.h"
+#include "console/message_box.h"
 #include "platform/crt.h"
-#include "platform/graphics.h"
+#include "platform/graphics_mode.h"
+#include "platform/run_time_error.h"
 
 int PlotFunctionCount = 0;
 int PlotCurrentFunction = 0;
@@ -30,12 +32,79 @@ void SaveRestoreTextScreen(int direction, TextScreenSave& buffer) {
   }
 }
 
+namespace {
+
+// A line on the text screen that the user can read before the plot puts the
+// saved screen back over it.
+void ShowStartFailure(const std::string& line) {
+  HideMouse();
+  crt::WriteLn(line);
+  ShowMouse();
+  PressAnyKey();
+}
+
+}  // namespace
+
 bool InitGraphics() {
-  graphics::Init();
+  int adapter = 0, mode = 0;
+  graphics::DetectGraph(adapter, mode);
+  if (adapter != graphics::kEga && adapter != graphics::kVga) {
+    ShowStartFailure(" Sorry! The computer is not provided with EGA or VGA card.");
+    return false;
+  }
+  const int error = graphics::InitGraph(adapter, mode);
+  if (error != 0) {
+    ShowStartFailure(" Error No " + std::to_string(error) + " while initiating the graphic mode.");
+    return false;
+  }
   return true;
 }
 
-void CloseGraphics() {}
+void CloseGraphics() { graphics::CloseGraph(); }
 
-PlotExitScope::PlotExitScope() : scope_([](int) {}) {}
-PlotExitScope::~PlotExitScope() = default;
+void PlotErrorExit(int code) {
+  CloseGraphics();
+  GraphicsActive = false;
+  crt::GotoXY(1, 20);
+  const std::string ordinal =
+      PlotFunctionCount == 1 || PlotCurrentFunction == 0 ? "" : OrdinalText(PlotCurrentFunction) + " ";
+  HideMouse();
+  if (code != 0) crt::WriteLn("              Plot error!!!");
+  switch (code) {
+    case kDivisionByZero:
+      crt::WriteLn(" Division by zero when calculating " + ordinal + "function value.");
+      break;
+    case kFloatOverflow:
+      crt::WriteLn("  Floating point overflow when calculating " + ordinal + "function value.");
+      break;
+    case kInvalidFloatOp:
+      crt::WriteLn(" Invalid argument of elementary function ");
+      crt::WriteLn(" when calculating " + ordinal + "function value.");
+      break;
+    case kCtrlBreak:
+      crt::WriteLn(" Ctrl+Break interruption.         <Enter>");
+      break;
+    case 0:
+      break;
+    default:
+      crt::Write("Runtime error " + std::to_string(code) + ".  <Enter>");
+      break;
+  }
+  if (code == kDivisionByZero || code == kFloatOverflow || code == kInvalidFloatOp)
+    crt::Write(" Program terminated.  <Enter>");
+  ShowMouse();
+  if (code != 0) crt::ReadLine();
+  HideMouse();
+  if (crt::WhereY() == 25) crt::WriteLn();
+  crt::NormVideo();
+  crt::GotoXY(1, 24);
+  crt::DelLine();
+  crt::DelLine();
+}
+
+// The report itself runs after the plot's frames are left (RunProgram calls
+// the handler that was in place where the fault was raised); the scope's end
+// closes the graphics screen on every way out, so that a confirmed Quit,
+// whose box has already cleaned the bottom lines, ends on the text screen too.
+PlotExitScope::PlotExitScope() : scope_(PlotErrorExit) {}
+PlotExitScope::~PlotExitScope() { CloseGraphics(); }

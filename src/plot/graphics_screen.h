@@ -28,7 +28,15 @@ void CloseGraphics();
 extern int PlotFunctionCount;
 extern int PlotCurrentFunction;
 
-// PlotErrorExit installed for a plot's duration; the handler found is put back.
+// The report of the plot's exit handler for the run-time error `code`: the
+// graphics screen closed and the terminal restored first, then from row 20 of
+// the output window the lines of the fault (nothing for 0), the wait for
+// Enter after a fault, and the bottom lines of the window cleaned.
+void PlotErrorExit(int code);
+
+// PlotErrorExit installed for a plot's duration; the handler found is put
+// back. However the plot is left (a fault, a confirmed Quit, the end of the
+// program by a signal), the graphics screen is closed when the scope ends.
 class PlotExitScope {
  public:
   PlotExitScope();

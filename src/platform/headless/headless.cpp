@@ -154,6 +154,17 @@ struct Session::Impl : public crt::Backend {
   }
   uint64_t FreeMemory() override { return free_memory; }
 
+  // --- graphics screen
+  bool shows_colours = true;
+  int graphics_start_error = 0;
+  bool graphics_shown = false;
+  bool ShowsColours() override { return shows_colours; }
+  int StartGraphics() override {
+    graphics_shown = graphics_start_error == 0;
+    return graphics_start_error;
+  }
+  void StopGraphics() override { graphics_shown = false; }
+
   void Push(Step step) { script.push_back(std::move(step)); }
 };
 
@@ -232,5 +243,8 @@ uint64_t Session::NowMs() const { return impl_->now; }
 bool Session::ScriptDone() const { return impl_->script.empty(); }
 int Session::MouseShowCount() const { return impl_->state.mouse_show_count; }
 void Session::SetFreeMemory(uint64_t bytes) { impl_->free_memory = bytes; }
+void Session::SetShowsColours(bool shows) { impl_->shows_colours = shows; }
+void Session::SetGraphicsStartError(int code) { impl_->graphics_start_error = code; }
+bool Session::GraphicsShown() const { return impl_->graphics_shown; }
 
 }  // namespace headless

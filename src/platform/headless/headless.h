@@ -47,7 +47,7 @@ class ScriptExhausted : public std::runtime_error {
 // comes back on destruction). A fresh session has a blank 80 x 25 screen in
 // attribute 0x07, the window on the whole screen, the cursor at (1, 1),
 // virtual time 0 (a time of day of 10:00:00.00), the mouse at (0, 0) with no
-// button down, and 64 MiB of free memory.
+// button down, 64 MiB of free memory, and a graphics screen that starts.
 class Session {
  public:
   Session();
@@ -83,6 +83,13 @@ class Session {
   int MouseShowCount() const;
 
   void SetFreeMemory(uint64_t bytes);
+
+  // --- The graphics screen ----------------------------------------------------
+  // A session shows colours and starts its graphics screen; these make it a
+  // console without colours (no adapter) or one whose start fails with `code`.
+  void SetShowsColours(bool shows);
+  void SetGraphicsStartError(int code);
+  bool GraphicsShown() const;  // between a successful start and its stop
 
   struct Impl;
 

@@ -114,7 +114,8 @@ bool ScanCodeOf(int curses_key, uint8_t& scan) {
     return true;
   }
   if (curses_key == KEY_F(11)) { scan = 133; return true; }
-  if (curses_key == KEY_F(12)) { scan = 134; return true; }
+  // F12 and the Print key stand for Ctrl+PrtSc, which a terminal never sends.
+  if (curses_key == KEY_F(12) || curses_key == KEY_PRINT) { scan = crt::keys::kPrint; return true; }
   return false;
 }
 
@@ -186,6 +187,7 @@ Terminal::Terminal() {
 Terminal::~Terminal() {
   if (&crt::Current() == this) crt::Install(previous_);
   if (!g_open) return;
+  graph_.Stop();
   mousemask(0, nullptr);
   std::fputs("\033[?1003l", stdout);
   std::fflush(stdout);
@@ -242,6 +244,7 @@ void Terminal::Present() {
     notice_ = false;
     shown_valid_ = false;
   }
+  if (graph_.Active()) return PresentGraph();
   const crt::ConsoleState& s = state;
   const int px = pointer_shown_ ? std::clamp(mouse_.x / 8, 0, crt::kScreenCols - 1) : -1;
   const int py = pointer_shown_ ? std::clamp(mouse_.y / 8, 0, crt::kScreenRows - 1) : -1;

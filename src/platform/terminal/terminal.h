@@ -2,6 +2,9 @@
 // in the top-left corner of the terminal, the keyboard in raw mode (Ctrl+C
 // arrives as key code 3), xterm mouse reporting with motion, the terminal bell
 // for tones, the system clocks and the free-memory figure of the machine.
+// During a plot the whole terminal shows the graph (graph_display.h). F12,
+// and the Print key where the terminal sends one, arrive as the extended key
+// 114 (Ctrl+PrtSc of a PC keyboard), which prints the graph.
 //
 // One Terminal object lives in main(); it installs itself as the crt back end
 // and puts the terminal back as it found it when it is destroyed, whichever
@@ -17,6 +20,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/terminal/graph_display.h"
 
 namespace terminal {
 
@@ -41,12 +45,18 @@ class Terminal : public crt::Backend {
   uint64_t MonotonicMs() override;
   uint32_t TimeOfDayHundredths() override;
   uint64_t FreeMemory() override;
+  // The graphics screen (terminal_graphics.cpp, graph_display.h).
+  bool ShowsColours() override;
+  int StartGraphics() override;
+  void StopGraphics() override;
 
  private:
   void Poll(bool force);      // reads what the terminal has sent, without waiting
   void ReadInput();           // one pass over the pending input
   void CheckSignals();        // ends the program in order after SIGTERM/SIGHUP
   void DrawCell(int row, int col, crt::Cell c);
+  void PresentGraph();        // Present while the graph is shown
+  void RedrawText();          // after the graph: every cell and the cursor anew
   void Bell();
 
   crt::Backend* previous_ = nullptr;
@@ -65,6 +75,7 @@ class Terminal : public crt::Backend {
   bool notice_ = false;
   int cursor_visibility_ = -1;
   int colour_mode_ = 0;  // 0 none, 8, 16 or 256 colours
+  GraphDisplay graph_;
 };
 
 }  // namespace terminal
