@@ -51,7 +51,9 @@ void SaveCovariances(int per_group, int groups, FloatMatrix& cov, std::string& d
   // Written row by row: the matrix of thousands of points is far larger
   // than its own storage as text, and need not be held whole.
   fileio::AtomicFile file;
-  bool ok = file.Open(path);
+  std::string reason;
+  const bool opened = file.Open(path, &reason);
+  bool ok = opened;
   std::string text = title + "\r\n";
   for (int i = 1; i <= n && ok; ++i) {
     for (int j = 1; j <= n; ++j) {
@@ -65,8 +67,9 @@ void SaveCovariances(int per_group, int groups, FloatMatrix& cov, std::string& d
     }
   }
   if (ok && !text.empty()) ok = file.Append(text);
-  if (!ok || !file.Commit()) {
-    ReportWriteFailure(path);
+  // Commit answers false after a failed Append, with its reason.
+  if (!opened || !file.Commit(&reason)) {
+    ReportWriteFailure(path, reason);
     return;
   }
   MessageBox(" The " + word + " covariance matrix has been saved in;" + MessageLine(path), "OK", 1);

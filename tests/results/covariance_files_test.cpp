@@ -147,7 +147,7 @@ TEST_F(CovarianceFile, AFailedWriteIsReportedInsteadOfTheConfirmation) {
   std::string dir = "BLOCK";
   Answer("Save the calculated parameter covariances?", 2);
   bool reported = false;
-  Answer("could not be written", 1, &reported);
+  Answer("Not a directory", 1, &reported);  // the system's reason, in the box that names the file
   SaveCovariances(1, 0, cov, dir);
   EXPECT_TRUE(reported);
   EXPECT_TRUE(S().ScriptDone()) << "no confirmation box follows";
