@@ -7,6 +7,7 @@
 #include "platform/file_io.h"
 #include "setup/data_saving.h"
 #include "setup/number_text.h"
+#include "setup/source_menu.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void SaveCovariances(int per_group, int groups, FloatMatrix& cov, std::string& d
   const bool params = groups == 0;
   const std::string name = params ? "parcovar.dat" : "pntcovar.dat";
   const std::string word = params ? "parameter" : "adjusted-point";
-  if (MessageBox("Save the calculated " + word + " covariances?;overwrite file;" + MessageLine(dir + "/" + name),
+  if (MessageBox("Save the calculated " + word + " covariances?;overwrite file;" + MessageLine(UserDirFile(dir, name)),
                  "No;Yes", 1) != '2') {
     return;
   }

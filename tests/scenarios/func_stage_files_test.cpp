@@ -112,8 +112,8 @@ TEST_F(FuncStageTest, SavingCreatesTheUserDirectoryAndTheLastFolder) {
   Typed("new\\dir");
   ASSERT_TRUE(Run(1, 1, 1));
   EXPECT_TRUE(s_.ScriptDone());
-  EXPECT_EQ(user_dir_, "NEW/DIR");
-  EXPECT_EQ(Get("NEW/DIR/function.1"), " x1-a1\r\n");
+  EXPECT_EQ(user_dir_, "new/dir");  // created as typed
+  EXPECT_EQ(Get("new/dir/function.1"), " x1-a1\r\n");
   EXPECT_EQ(Get("LAST/function.1"), " x1-a1\r\n");
 }
 
