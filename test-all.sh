@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test of the three builds (4-, 6- and 8-byte Float),
 # then the 6-byte tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# JOBS sets the number of build and test jobs (the machine's cores otherwise).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 cmake -S . -B build -DKARVO_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
