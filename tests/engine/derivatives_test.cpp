@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <map>
 
+#include "support/test_names.h"
 #include "engine/derivatives.h"
 #include "expr/eval_state.h"
 #include "expr/evaluator.h"
@@ -93,6 +95,8 @@ struct RatioCase {
   Extended deriv;       // expected result
   int evals;            // 11, or 15 when the step is chosen again
 };
+void PrintTo(const RatioCase& c, std::ostream* os) { *os << c.what; }
+
 
 class DisagreementTest : public DerivativeTest, public testing::WithParamInterface<RatioCase> {};
 
@@ -122,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         // g = 2 and deriv = (16 - 14.5) / 6 = 0.25 = g / 8: the smaller one is deriv.
         RatioCase{"deriv 8 times smaller", 1, 7.25L, 24, 0.25L, 11},
         // g = 2, deriv = (16 - 15.5) / 6: more than 8 times smaller.
-        RatioCase{"deriv more than 8 times smaller", 1, 7.75L, 26, 0.5L / 6, 15}));
+        RatioCase{"deriv more than 8 times smaller", 1, 7.75L, 26, 0.5L / 6, 15}),
+    test_names::ByWhat());
 
 Extended Line(EvalVector&, EvalVector&) {
   ++g_evals;
@@ -156,6 +161,8 @@ struct AnalyticCase {
   Extended x0;
   Extended h;
 };
+void PrintTo(const AnalyticCase& c, std::ostream* os) { *os << c.what; }
+
 
 Extended (*g_f)(Extended, Extended) = nullptr;
 Extended Wrapped(EvalVector&, EvalVector&) {
@@ -207,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Extended x, Extended) { return (2 - 2 * x - x * x) / ((x * x + 2) * (x * x + 2)); },
                      0.4L, 0.01L},
         AnalyticCase{"large scale", [](Extended x, Extended) { return std::log(x); },
-                     [](Extended x, Extended) { return 1 / x; }, 2.5E6L, 2.5E3L}));
+                     [](Extended x, Extended) { return 1 / x; }, 2.5E6L, 2.5E3L}),
+    test_names::ByWhat());
 
 // A compiled function evaluated through the evaluator table: d/da1 of
 // sin(x1) * a1 is sin(x1).

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/test_names.h"
 #include "engine/least_squares_step.h"
 #include "matrix/float_matrix.h"
 #include "matrix/progress.h"
@@ -65,6 +67,8 @@ struct DetCase {
   std::vector<std::vector<double>> m;
   Extended det;
 };
+void PrintTo(const DetCase& c, std::ostream* os) { *os << c.what; }
+
 
 class DeterminantTable : public StepChecks, public testing::WithParamInterface<DetCase> {};
 
@@ -88,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetCase{"rank one", {{1, 2}, {2, 4}}, 0},
         DetCase{"row of zeros", {{1, 2, 3}, {0, 0, 0}, {4, 5, 6}}, 0},
         DetCase{"all zero", {{0, 0}, {0, 0}}, 0},
-        DetCase{"upper triangle", {{2, 8, 1}, {0, 4, 3}, {0, 0, -0.5}}, -4}));
+        DetCase{"upper triangle", {{2, 8, 1}, {0, 4, 3}, {0, 0, -0.5}}, -4}),
+    test_names::ByWhat());
 
 TEST_F(StepChecks, RowOfZerosIsReportedAsUnsuitable) {
   FloatMatrix M(3, 3);
