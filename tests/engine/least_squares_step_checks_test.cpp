@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/test_names.h"
 #include "engine/least_squares_step.h"
 #include "matrix/float_matrix.h"
 #include "matrix/progress.h"
@@ -17,6 +16,7 @@
 #include "platform/float_traits.h"
 #include "platform/headless/headless.h"
 #include "platform/run_time_error.h"
+#include "support/test_names.h"
 
 namespace {
 
