@@ -159,7 +159,8 @@ TEST_F(DerivativeTest, SecondStepComesFromTheFirstResult) {
   const Extended want[8] = {1 + s1, 1 - s1, 1 + 2 * s1, 1 - 2 * s1, 1 + s2, 1 - s2, 1 + 2 * s2, 1 - 2 * s2};
   for (int i = 0; i < 8; ++i)
     EXPECT_NEAR(static_cast<double>(g_arguments[7 + i] - 1), static_cast<double>(want[i] - 1), 1e-15) << i;
-  EXPECT_EQ(Extended(d), Extended(Float(4.9999999999999968230L)));
+  // The differences carry the rounding of the evaluations (about 1E-19 / s2).
+  EXPECT_NEAR(static_cast<double>(Extended(d)), 4.9999999999999968230, 1e-14);
   EXPECT_EQ(XVector[1], 1.0L);
 }
 
