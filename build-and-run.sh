@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
 jobs=${JOBS:-$(nproc)}
-cmake -S . -B build -DKARVO_TESTS=OFF >/dev/null
+cmake -S . -B build -DKARVO_TESTS=OFF -DKARVO_FLOAT_SIZES="6;4;8" >/dev/null
 cmake --build build -j"$jobs" --target karvo24 karvo24-single karvo24-double
 exec ./build/karvo24
