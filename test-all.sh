@@ -3,10 +3,11 @@
 # then the 6-byte tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Among them the real parts: the graph in tmux and in xterm under Xvfb
 # (ctest -L terminal) and printing on a private CUPS server (test_plot_*).
+# JOBS sets the number of build and test jobs (the machine's cores otherwise).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 cmake -S . -B build -DKARVO_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"

@@ -45,6 +45,7 @@ function(karvo_add_build size)
     target_include_directories(${prog} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CURSES_INCLUDE_DIRS})
     target_compile_definitions(${prog} PRIVATE KARVO_FLOAT_SIZE=${size})
     target_link_libraries(${prog} PRIVATE ${KARVO_TERMINAL_LIBRARIES} ${KARVO_PLATFORM_LIBRARIES})
+    install(TARGETS ${prog} RUNTIME DESTINATION bin)
   endif()
 endfunction()
 

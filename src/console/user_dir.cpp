@@ -57,7 +57,12 @@ void WriteAcceptedName(const std::string& name) {
   ShowMouse();
 }
 
-std::string ReadDirectoryLine() { return UpperCased(fileio::ToSlashes(ReadTypedLine(kDirLineLength))); }
+// The name as typed: a directory the program creates gets the letter case the
+// user gave it (existing components are found whatever their case).
+std::string ReadDirectoryLine() { return fileio::ToSlashes(ReadTypedLine(kDirLineLength)); }
+
+// The folder "LAST" in any letter case, existing or not.
+bool NamesLastFolder(const std::string& name) { return IsLastFolder(name) || IsLastFolder(UpperCased(name)); }
 
 }  // namespace
 
@@ -133,6 +138,12 @@ bool CheckDirectory(const std::string& raw) {
     }
   }
   if (!created) {
+    // The program writes here: a directory that takes no new file is of no use.
+    if (!fileio::DirectoryWritable(path)) {
+      MessageBox("Error!!!;The directory exists but can not be written:;" + path,
+                 "Enter directory name once again", 2);
+      return true;
+    }
     char answer = MessageBox("There is a directory with the name;" + path,
                              "Write in this directory ?;Enter the name once again ?", 2);
     return answer == '2';
@@ -148,7 +159,7 @@ void EnterUserDirectory(std::string& dir) {
   FlashWriteLn(" Enter user directory name: ");
   for (;;) {
     std::string name = ReadDirectoryLine();
-    if (IsLastFolder(name)) {
+    if (NamesLastFolder(name)) {
       MessageBox("Error!!!;User directory is not allowed to be called  LAST", "Retry", 2);
     } else if (!ValidDosPath(name)) {
       MessageBox(
@@ -182,9 +193,9 @@ void EnterSourceDirectory(std::string& dir, bool& restart) {
     }
     restart = false;
     DropTrailingSlash(name);
-    // A new file of a unique name is created and removed: a file of the user
-    // in that directory is never touched.
-    if (!fileio::DirectoryWritable(name)) {
+    // The data are only read from here: the directory must exist, it need
+    // not take new files.
+    if (fileio::Probe(name) != fileio::Kind::kDirectory) {
       char answer = MessageBox("Error!!!;" + name + ";directory has not been found.",
                                "Enter the name once again?;Repeat the entire stage?", 2);
       if (answer != '2') {

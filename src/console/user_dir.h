@@ -18,16 +18,17 @@ bool ValidDosPath(const std::string& path);
 
 // Walks the path, creating every directory that is missing. True when the user
 // must enter the name again (a file stands in the way, a directory cannot be
-// created, or an existing directory was not accepted).
+// created, an existing directory cannot be written or was not accepted).
 bool CheckDirectory(const std::string& path);
 
 // Asks for the directory to write to until a usable name is given (created
-// when missing; the folder "LAST" is refused); dir := that name.
+// when missing; the folder "LAST" is refused); dir := that name, in the letter
+// case typed.
 void EnterUserDirectory(std::string& dir);
 
-// Asks for the directory to read from until an existing writable directory is
-// given (restart false, dir := the name) or the user chooses to repeat the
-// whole stage (restart true, dir := empty).
+// Asks for the directory to read from until an existing directory is given
+// (restart false, dir := the name as typed; it need not be writable) or the
+// user chooses to repeat the whole stage (restart true, dir := empty).
 void EnterSourceDirectory(std::string& dir, bool& restart);
 
 // False (after a message) when the name is empty, the file does not exist,

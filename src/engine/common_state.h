@@ -43,6 +43,10 @@ struct CommonState {
   IndexList PointList;   // m entries, the first mUsed used
   IndexList ParamList;   // r entries, the first rUsed used
   IndexList PointShift;  // m entries, work table of the renumbering
+  // The initial values last taken by "Init" (r values, 1-based), kept for the
+  // runs that read them back when their copy in "LAST" could not be written.
+  FloatVector InitialValues;
+  bool InitialValuesOnlyInMemory = false;
 
   // --- Run objects (exist exactly while a run's results are kept) ----------
   bool CompactMode = false;

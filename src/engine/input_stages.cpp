@@ -199,6 +199,7 @@ StageResult BaseStageAction(const StageFlags& flags) {
     s.PointShift.assign(static_cast<size_t>(s.m) + 1, 0);
   }
   if (result.r_changed) {
+    s.InitialValuesOnlyInMemory = false;  // values for another number of parameters
     s.ParamList.assign(static_cast<size_t>(s.r) + 1, 0);
     s.ParamSteps.Init(s.r, 4);
     if (s.nf == 1) {
@@ -290,8 +291,13 @@ StageResult InitStageAction(const StageFlags& flags) {
   // nor checked; they keep their current values.
   FloatVector values = MakeFloatVector(s.r);
   for (int k = 1; k <= s.r; ++k) values[static_cast<size_t>(k)] = AVector[static_cast<size_t>(k)];
-  if (!EnterInitialValues(s.r, s.rUsed, s.ParamList, values, s.UserDir)) return StageResult{};
+  bool in_last_folder = true;
+  if (!EnterInitialValues(s.r, s.rUsed, s.ParamList, values, s.UserDir, &in_last_folder)) return StageResult{};
   for (int k = 1; k <= s.r; ++k) AVector[static_cast<size_t>(k)] = values[static_cast<size_t>(k)];
+  // A run reads the values back from "LAST" (AVector then holds a run's
+  // results); when they could not be written there, it takes them from here.
+  s.InitialValues = values;
+  s.InitialValuesOnlyInMemory = !in_last_folder;
   DeriveParameterSteps();
   return Completed();
 }

@@ -7,7 +7,6 @@
 
 #include "engine/least_squares_internal.h"
 #include "matrix/progress.h"
-#include "platform/run_time_error.h"
 
 namespace lsq_detail {
 
@@ -34,7 +33,7 @@ void CompactMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int
   }
 }
 
-void CompactEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count,
+bool CompactEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count,
                             int d) {
   const Reader read_b(B);
   const Writer write_w(W);
@@ -51,9 +50,10 @@ void CompactEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int 
     Extended diag = 0.0L;
     for (int i = 1; i <= d; ++i) diag += Extended(Strip(S, i, base + i)) * b[i] * b[i];
     const Extended s = 2.0L * off + diag;
-    if (s == 0.0L) throw RunTimeError(kDivisionByZero);
+    if (s == 0.0L) return false;  // every coordinate of the equation exact
     write_w(1, e, 1.0L / s);
   }
+  return true;
 }
 
 namespace {

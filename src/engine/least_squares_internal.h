@@ -63,7 +63,8 @@ inline void StoreV(FloatVector& v, int i, Extended x) { v[static_cast<size_t>(i)
 
 // The compact form, d = n_used / eq_count.
 void CompactMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count, int d);
-void CompactEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count, int d);
+// False when an equation's b S b^T is exactly 0 (W is then partly written).
+bool CompactEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count, int d);
 void CompactNormalMatrix(FloatMatrix& A, FloatMatrix& W, FloatMatrix& T, int eq_count, int r_used);
 void CompactParameterStep(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, const FloatVector& w,
                           FloatVector& da, int eq_count, int r_used);

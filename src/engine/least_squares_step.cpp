@@ -156,8 +156,9 @@ void FormMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq
 bool FormEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count,
                          int n_used, bool compact) {
   if (compact) {
-    CompactEquationWeights(B, S, W, eq_count, n_used / eq_count);
-    return true;
+    if (CompactEquationWeights(B, S, W, eq_count, n_used / eq_count)) return true;
+    ReportUnsuitableProblem();
+    return false;
   }
   FloatMatrix T(eq_count, eq_count);
   EquationCovariance(B, S, T, eq_count, n_used);

@@ -26,9 +26,8 @@
 // SolveParameterStep, SolveCoordinateCorrections; then the caller updates the
 // parameters and the adjusted coordinates and calls ChiSquare. Every operation
 // that answers false has shown its message (with the falling tones); the run
-// then ends without results. An arithmetic fault (overflow of a stored value,
-// a compact equation with the weight denominator exactly 0) is a RunTimeError
-// for the exit handler in place. Nothing here destroys A, B, S, W or N: the
+// then ends without results. An arithmetic fault (overflow of a stored value)
+// is a RunTimeError for the exit handler in place. Nothing here destroys A, B, S, W or N: the
 // adjusted-point covariances read them after the run.
 #pragma once
 
@@ -41,10 +40,10 @@
 void FormMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count,
                     int n_used, bool compact);
 
-// W := (B S B^T)^-1. General form: false after the "Unsuitably formulated
-// problem" report when the inversion finds B S B^T singular (W is then as it
-// was and must not be used). Compact form: always true; a zero denominator is
-// RunTimeError 200.
+// W := (B S B^T)^-1. False after the "Unsuitably formulated problem" report
+// when B S B^T is singular, as it is when every coordinate of an equation is
+// exact (general form: the inversion finds it singular, W is then as it was;
+// compact form: an equation's b S b^T is exactly 0). W must not be used then.
 bool FormEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count,
                          int n_used, bool compact);
 

@@ -88,7 +88,10 @@ PreparationOutcome PrepareRun(bool run_exists, bool values_fresh) {
   // leaves the state as it was.
   std::vector<Float> params;
   const bool read_params = new_run && !values_fresh;
-  if (read_params && !runprep::ReadLastFile(runprep::kParamsFile, st.r, "parameters r", kRunNotStarted, params)) {
+  if (read_params && st.InitialValuesOnlyInMemory) {
+    // Their copy in "LAST" could not be written: the values entered are used.
+    params.assign(st.InitialValues.begin() + 1, st.InitialValues.begin() + 1 + st.r);
+  } else if (read_params && !runprep::ReadLastFile(runprep::kParamsFile, st.r, "parameters r", kRunNotStarted, params)) {
     return PreparationOutcome::kFileError;
   }
   std::unique_ptr<FloatMatrix> read_back;

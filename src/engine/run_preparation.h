@@ -31,7 +31,8 @@ enum class PreparationOutcome {
 // Steps up to the renumbering; the iteration menu and the progress line are the
 // run stage's. run_exists: the objects of a previous run are kept;
 // values_fresh: initial values were entered since the last "Func", "Which" or
-// run (otherwise they are read from "LAST/params.dat" for a new run).
+// run (otherwise they are read from "LAST/params.dat" for a new run, or taken
+// from CommonState::InitialValues when that copy could not be written).
 PreparationOutcome PrepareRun(bool run_exists, bool values_fresh);
 
 // The entire input covariance matrix is used but not in memory, so it must be

@@ -6,7 +6,8 @@
 
 #include "platform/float.h"
 
-// pi as the 64-bit constant of the original run time: sign and exponent word
+// pi as the program's 64-bit extended constant, 2.77 units of its last place
+// below pi (its results keep this value): sign and exponent word
 // 4000h, mantissa C90FDAA22168C232h (3.1415926535897932379).
 inline constexpr Extended kPi = 0xC.90FDAA22168C232p-2L;
 

@@ -42,14 +42,17 @@ std::string NamePieces(const std::string& name) {
   return out;
 }
 
-// A file that could not be written is named; the data stay in memory.
-void ReportWriteFailure(const std::string& name) {
-  MessageBox("Error!!!;The file could not be written:;" + NamePieces(name) + ";The data are kept in memory.",
+// A file that could not be written is named with the system's reason; the
+// data stay in memory.
+void ReportWriteFailure(const std::string& name, const std::string& reason) {
+  MessageBox("Error!!!;The file could not be written:;" + NamePieces(name) + ";" + reason +
+                 ";The data are kept in memory.",
              "Continue", 2);
 }
 
 void SaveListing(const std::string& name, const std::string& text) {
-  if (!WriteExpressionListing(name, text, text.size())) ReportWriteFailure(name);
+  std::string reason;
+  if (!WriteExpressionListing(name, text, text.size(), &reason)) ReportWriteFailure(name, reason);
 }
 
 // The folder "LAST" is made again when it has gone while the program runs.
@@ -93,7 +96,7 @@ std::string ReadKeyboardText(const std::string& q, int& rows, bool& overlong) {
 
 }  // namespace
 
-bool WriteExpressionListing(const std::string& name, const std::string& text, size_t n) {
+bool WriteExpressionListing(const std::string& name, const std::string& text, size_t n, std::string* error) {
   const std::vector<std::string> lines = FunctionListingLines(text, n);
   if (name == "CON") {
     HideMouse();
@@ -101,7 +104,7 @@ bool WriteExpressionListing(const std::string& name, const std::string& text, si
     ShowMouse();
     return true;
   }
-  return fileio::WriteAtomic(name, fileio::JoinCrLf(lines));
+  return fileio::WriteAtomic(name, fileio::JoinCrLf(lines), error);
 }
 
 bool EnterFunctions(int d, int nf, int r, std::array<IndexSet, kMaxFunctions + 1>& function_params,

@@ -20,5 +20,6 @@ bool EnterFunctions(int d, int nf, int r, std::array<IndexSet, kMaxFunctions + 1
 
 // Writes the first n characters of text in the function-file form to the file
 // name, or to the screen when name is "CON". False when the file could not be
-// written (it is then left as it was).
-bool WriteExpressionListing(const std::string& name, const std::string& text, size_t n);
+// written (it is then left as it was; `error` gets the system's reason).
+bool WriteExpressionListing(const std::string& name, const std::string& text, size_t n,
+                            std::string* error = nullptr);

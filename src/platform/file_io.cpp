@@ -69,11 +69,25 @@ int CreateUnique(const std::string& dir, const std::string& stem, std::string& p
   return -1;
 }
 
-void SetError(std::string* error, const std::string& what) {
-  if (error) *error = what + ": " + std::strerror(errno);
+// The system's reason for the failure in errno ("No space left on device").
+void SetError(std::string* error) {
+  if (error) *error = std::strerror(errno);
+}
+
+// Gives the unnamed file of fd the name `path`.
+bool LinkUnnamed(int fd, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;
+  // No /proc: the direct form (which needs more privileges).
+  return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
 }
 
 }  // namespace
+
+namespace detail {
+bool UnnamedTemporaries = true;
+}  // namespace detail
 
 std::string ToSlashes(const std::string& program_path) {
   std::string s = program_path;
@@ -228,7 +242,9 @@ bool ReadLines(const std::string& program_path, std::vector<std::string>& lines)
 
 bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error) {
   AtomicFile file;
-  return file.Open(program_path, error) && file.Append(bytes) && file.Commit(error);
+  if (!file.Open(program_path, error)) return false;
+  file.Append(bytes);
+  return file.Commit(error);  // false after a failed Append, with its reason
 }
 
 AtomicFile::~AtomicFile() { Abandon(); }
@@ -245,13 +261,13 @@ bool AtomicFile::Open(const std::string& program_path, std::string* error) {
   failed_ = false;
   if (program_path.empty()) {
     errno = ENOENT;
-    SetError(error, "empty file name");
+    SetError(error);
     return false;
   }
   std::string target = Resolve(program_path);
   if (target.size() > 1 && target.back() == '/') {
     errno = EISDIR;
-    SetError(error, target);
+    SetError(error);
     return false;
   }
   // Writing through a link replaces what it points to, not the link.
@@ -266,18 +282,23 @@ bool AtomicFile::Open(const std::string& program_path, std::string* error) {
   const bool had_old = ::stat(target.c_str(), &old) == 0;
   if (had_old && !S_ISREG(old.st_mode)) {
     errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-    SetError(error, target);
+    SetError(error);
     return false;
   }
   // A file its owner made read-only is not replaced.
   if (had_old && ::access(target.c_str(), W_OK) != 0) {
-    SetError(error, target);
+    SetError(error);
     return false;
   }
-  fd_ = CreateUnique(HostParent(target), HostBase(target), temp_);
+  dir_ = HostParent(target);
+  // A file without a name until it is complete: a write that is killed
+  // leaves nothing behind. Where the file system has no such files, a named
+  // temporary beside the target serves.
+  fd_ = detail::UnnamedTemporaries ? ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+  if (fd_ < 0) fd_ = CreateUnique(dir_, HostBase(target), temp_);
   if (fd_ < 0) {
     temp_.clear();
-    SetError(error, target);
+    SetError(error);
     return false;
   }
   if (had_old) (void)::fchmod(fd_, old.st_mode & 07777);
@@ -306,18 +327,34 @@ bool AtomicFile::Commit(std::string* error) {
     const int saved = failed_ ? saved_errno_ : errno;
     Abandon();
     errno = saved;
-    SetError(error, target_);
+    SetError(error);
     return false;
   };
   if (fd_ < 0 || failed_) return fail();
   if (::fsync(fd_) != 0) return fail();
+  if (temp_.empty()) {
+    // The complete unnamed file gets a unique name beside the target, and
+    // that name is renamed over the target.
+    bool linked = false;
+    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+      temp_ = (dir_ == "/" ? std::string("/") : dir_ + "/") + UniqueName(HostBase(target_));
+      linked = LinkUnnamed(fd_, temp_);
+      if (!linked) {
+        const int saved = errno;
+        temp_.clear();
+        errno = saved;
+        if (errno != EEXIST) break;
+      }
+    }
+    if (!linked) return fail();
+  }
   const int rc = ::close(fd_);
   fd_ = -1;
   if (rc != 0) return fail();
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail();
   temp_.clear();
   // Make the new directory entry durable as well (best effort).
-  const int dfd = ::open(HostParent(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     (void)::fsync(dfd);
     ::close(dfd);

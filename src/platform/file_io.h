@@ -40,17 +40,20 @@ bool ReadLines(const std::string& program_path, std::vector<std::string>& lines)
 // opens and closes it without reading (never blocks on a pipe).
 bool Readable(const std::string& program_path);
 
-// Writes the whole content to a temporary name in the same directory and
+// Writes the whole content to a temporary file in the same directory and
 // renames it over the target, so a failed write never leaves a truncated
-// file. False (and the target untouched) on any failure; `error` gets a short
-// reason for the message box.
+// file. False (and the target untouched) on any failure; `error` gets the
+// system's reason ("No space left on device") for the message box.
 bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error = nullptr);
 
 // The same write for a file made piece by piece (one too large to be held in
-// memory whole): Open takes a temporary name beside the target, Append writes,
-// Commit makes it durable and renames it over the target. A writer that is
-// destroyed without a successful Commit removes its temporary, so the target
-// is never left half-written. After a failed Append, Commit answers false.
+// memory whole): Open makes a temporary file beside the target, Append writes,
+// Commit makes it durable and renames it over the target. The temporary has no
+// name until Commit (an unnamed file, where the file system has them), so a
+// write that is killed leaves nothing behind; where the file system refuses
+// unnamed files it is a hidden named file. A writer that is destroyed without
+// a successful Commit removes its temporary, so the target is never left
+// half-written. After a failed Append, Commit answers false with its reason.
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -68,7 +71,8 @@ class AtomicFile {
   bool failed_ = false;
   int saved_errno_ = 0;
   std::string target_;
-  std::string temp_;
+  std::string dir_;   // the target's directory
+  std::string temp_;  // the temporary's name; empty while it has none
 };
 // Joins lines with CR LF (each line ended), as the program's files are written.
 std::string JoinCrLf(const std::vector<std::string>& lines);
@@ -79,5 +83,11 @@ bool MakeDirectory(const std::string& program_path);
 bool Remove(const std::string& program_path);
 // A new file of a unique name in the directory can be created and removed.
 bool DirectoryWritable(const std::string& program_path);
+
+namespace detail {
+// Whether AtomicFile tries unnamed temporaries first (tests turn it off to
+// try the named fall-back).
+extern bool UnnamedTemporaries;
+}  // namespace detail
 
 }  // namespace fileio

@@ -6,6 +6,7 @@
 #include "platform/file_io.h"
 #include "setup/data_saving.h"
 #include "setup/number_text.h"
+#include "setup/source_menu.h"
 
 namespace {
 
@@ -28,9 +29,10 @@ std::string CovarianceItem(Extended x) {
 }
 
 bool WriteItemFile(const std::string& path, const std::string& title, int rows, int cols,
-                   const std::function<Extended(int i, int j)>& item) {
+                   const std::function<Extended(int i, int j)>& item, std::string* reason) {
   fileio::AtomicFile file;
-  bool ok = file.Open(path);
+  if (!file.Open(path, reason)) return false;
+  bool ok = true;
   std::string text = title.empty() ? "" : title + "\r\n";
   for (int i = 1; i <= rows && ok; ++i) {
     for (int j = 1; j <= cols; ++j) {
@@ -44,14 +46,15 @@ bool WriteItemFile(const std::string& path, const std::string& title, int rows, 
     }
   }
   if (ok && !text.empty()) ok = file.Append(text);
-  return ok && file.Commit();
+  // Commit answers false after a failed Append, with its reason.
+  return file.Commit(reason) && ok;
 }
 
 void SaveCovariances(int per_group, int groups, FloatMatrix& cov, std::string& dir) {
   const bool params = groups == 0;
   const std::string name = params ? "parcovar.dat" : "pntcovar.dat";
   const std::string word = params ? "parameter" : "adjusted-point";
-  if (MessageBox("Save the calculated " + word + " covariances?;overwrite file;" + MessageLine(dir + "/" + name),
+  if (MessageBox("Save the calculated " + word + " covariances?;overwrite file;" + MessageLine(UserDirFile(dir, name)),
                  "No;Yes", 1) != '2') {
     return;
   }
@@ -64,8 +67,9 @@ void SaveCovariances(int per_group, int groups, FloatMatrix& cov, std::string& d
 
   const std::string title = params ? " Approximation result - the parameter covariances"
                                    : " Approximation result - the adjusted-point covariances";
-  if (!WriteItemFile(path, title, n, n, [&cov](int i, int j) { return Extended(cov.Get(i, j)); })) {
-    ReportWriteFailure(path);
+  std::string reason;
+  if (!WriteItemFile(path, title, n, n, [&cov](int i, int j) { return Extended(cov.Get(i, j)); }, &reason)) {
+    ReportWriteFailure(path, reason);
     return;
   }
   MessageBox(" The " + word + " covariance matrix has been saved in;" + MessageLine(path), "OK", 1);

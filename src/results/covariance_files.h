@@ -25,6 +25,7 @@ std::string CovarianceItem(Extended x);
 // thousands of points is far larger as text than in memory): the title line
 // unless title is empty, then `rows` lines of CovarianceItem(item(i, j)) for
 // j = 1..cols, each item followed by one blank, lines ended by CR LF. False
-// when the file could not be written; the target is then as it was.
+// when the file could not be written (`reason` then gets the system's reason);
+// the target is then as it was.
 bool WriteItemFile(const std::string& path, const std::string& title, int rows, int cols,
-                   const std::function<Extended(int i, int j)>& item);
+                   const std::function<Extended(int i, int j)>& item, std::string* reason = nullptr);

@@ -26,8 +26,9 @@ std::function<Extended(int, int)> Uncertainties(BlockDiagonalMatrix& blocks, int
 // Writes the items of a file and confirms; a failed write is reported instead.
 void WriteAndConfirm(const std::string& path, int rows, int cols, const std::function<Extended(int, int)>& item,
                      const std::string& confirmation) {
-  if (!WriteItemFile(path, "", rows, cols, item)) {
-    ReportWriteFailure(path);
+  std::string reason;
+  if (!WriteItemFile(path, "", rows, cols, item, &reason)) {
+    ReportWriteFailure(path, reason);
     return;
   }
   MessageBox(confirmation + ";" + MessageLine(path), "OK", 1);

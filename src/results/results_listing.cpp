@@ -11,6 +11,7 @@
 #include "results/uncertainty_format.h"
 #include "setup/data_saving.h"
 #include "setup/number_text.h"
+#include "setup/source_menu.h"
 
 namespace results_listing {
 
@@ -162,7 +163,7 @@ void ShowResults(int per_group, int groups, const std::vector<int>& numbers, con
 
   const std::string name = points ? "aprxpnts.dat" : "aprxpars.dat";
   const std::string what = points ? "points" : "parameters";
-  if (MessageBox("Save the computed values of " + what + "?;overwrite file;" + MessageLine(dir + "/" + name),
+  if (MessageBox("Save the computed values of " + what + "?;overwrite file;" + MessageLine(UserDirFile(dir, name)),
                  "No;Yes", 1) != '2') {
     return;
   }

@@ -238,9 +238,18 @@ void StoreRows(int nf, int m, const std::vector<std::vector<int>>& rows, IntMatr
 
 }  // namespace
 
-int NextConnectionToken(const std::string& line, int& pos, int& kind) {
-  int len = 0;
-  while (static_cast<size_t>(len) < line.size() && line[static_cast<size_t>(len)] != '\0') ++len;
+namespace {
+
+// The characters of a line before its first NUL character.
+int LineLength(const std::string& line) {
+  const size_t nul = line.find('\0');
+  return static_cast<int>(nul == std::string::npos ? line.size() : nul);
+}
+
+// NextConnectionToken on a line of known length: each call reads only its
+// token and the separators before it, so a row is parsed in time linear in
+// its length however long the line is.
+int TokenAt(const std::string& line, int len, int& pos, int& kind) {
   if (pos < 1) pos = 1;
   int dashes = 0;
   kind = kTokenNumber;
@@ -261,16 +270,15 @@ int NextConnectionToken(const std::string& line, int& pos, int& kind) {
   }
   const int start = pos;
   while (pos <= len && !IsSeparator(line[static_cast<size_t>(pos - 1)])) ++pos;
-  const std::string word = line.substr(static_cast<size_t>(start - 1), static_cast<size_t>(pos - start));
   // A 16-bit decimal integer: an optional "+" and digits (a "-" never reaches here).
-  size_t i = word[0] == '+' ? 1 : 0;
-  if (i == word.size()) {
+  int i = line[static_cast<size_t>(start - 1)] == '+' ? start + 1 : start;
+  if (i == pos) {
     kind = kTokenError;
     return 0;
   }
   int32_t value = 0;
-  for (; i < word.size(); ++i) {
-    const char ch = word[i];
+  for (; i < pos; ++i) {
+    const char ch = line[static_cast<size_t>(i - 1)];
     if (ch < '0' || ch > '9') {
       kind = kTokenError;
       return 0;
@@ -285,25 +293,30 @@ int NextConnectionToken(const std::string& line, int& pos, int& kind) {
   return value;
 }
 
+}  // namespace
+
+int NextConnectionToken(const std::string& line, int& pos, int& kind) {
+  return TokenAt(line, LineLength(line), pos, kind);
+}
+
 RowCheck ApplyRowRules(const std::string& line, int m, bool typed, std::vector<int>& entries) {
   entries.clear();
+  const int len = LineLength(line);
   int pos = 1;
   int kind = 0;
-  const int v = NextConnectionToken(line, pos, kind);
+  const int v = TokenAt(line, len, pos, kind);
   if (kind != kTokenNumber) return RowCheck::kFormError;
   if (v > m) return RowCheck::kConditionsError;
-  int len = 0;
-  while (static_cast<size_t>(len) < line.size() && line[static_cast<size_t>(len)] != '\0') ++len;
   if (v == 0) {
     while (pos <= len) {
-      const int w = NextConnectionToken(line, pos, kind);
+      const int w = TokenAt(line, len, pos, kind);
       if (kind == kTokenError || w != 0) return RowCheck::kFormError;
     }
     return RowCheck::kOk;
   }
   entries.push_back(v);
   while (pos <= len) {
-    const int w = NextConnectionToken(line, pos, kind);
+    const int w = TokenAt(line, len, pos, kind);
     switch (kind) {
       case kTokenNumber:
         if (w == 0) {

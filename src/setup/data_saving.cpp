@@ -11,22 +11,24 @@ bool CameFromElsewhere(const DataSource& source, const std::string& target) {
   return !fileio::SamePlace(source.file_name, target);
 }
 
-void ReportWriteFailure(const std::string& path) {
-  MessageBox("Error!!!;The file could not be written:;" + MessageLine(path) + ";The data are kept in memory.",
+void ReportWriteFailure(const std::string& path, const std::string& reason) {
+  const std::string why = reason.empty() ? "" : ";" + MessageLine(reason);
+  MessageBox("Error!!!;The file could not be written:;" + MessageLine(path) + why + ";The data are kept in memory.",
              "Continue", 2);
 }
 
 bool WriteDataFile(const std::string& path, const std::string& content) {
-  if (fileio::WriteAtomic(path, content)) return true;
-  ReportWriteFailure(path);
+  std::string reason;
+  if (fileio::WriteAtomic(path, content, &reason)) return true;
+  ReportWriteFailure(path, reason);
   return false;
 }
 
-void CopyToLastFolder(const DataSource& source, const std::string& name, const std::string& content) {
+bool CopyToLastFolder(const DataSource& source, const std::string& name, const std::string& content) {
   const std::string path = LastFolderFile(name);
-  if (!CameFromElsewhere(source, path)) return;
+  if (!CameFromElsewhere(source, path)) return true;
   if (fileio::Probe("LAST") == fileio::Kind::kMissing) fileio::MakeDirectory("LAST");
-  WriteDataFile(path, content);
+  return WriteDataFile(path, content);
 }
 
 void SaveToUserDirectory(const DataSource& source, const std::string& question, std::string& user_dir,

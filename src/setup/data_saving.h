@@ -18,12 +18,14 @@ bool CameFromElsewhere(const DataSource& source, const std::string& target);
 
 // Writes `content` to `path` atomically; false after the failure message.
 bool WriteDataFile(const std::string& path, const std::string& content);
-// The message of a file that could not be written (the data stay in memory).
-void ReportWriteFailure(const std::string& path);
+// The message of a file that could not be written, with the system's reason
+// when it is known (the data stay in memory).
+void ReportWriteFailure(const std::string& path, const std::string& reason = "");
 
 // Writes "LAST/" + name unless the data came from there, creating the folder
-// "LAST" when it is missing.
-void CopyToLastFolder(const DataSource& source, const std::string& name, const std::string& content);
+// "LAST" when it is missing. True when "LAST" holds the data afterwards
+// (written now, or read from there); false after the failure message.
+bool CopyToLastFolder(const DataSource& source, const std::string& name, const std::string& content);
 
 // Asks `question` ("No;Yes") unless the data came from the user directory's
 // file `name`; Yes asks for the user directory first while none is named, then

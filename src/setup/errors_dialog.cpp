@@ -38,7 +38,7 @@ bool EqualUncertainties(int m, int d, std::vector<Float>& values) {
       ShowMouse();
       Text("D" + IntToStr(i) + " = ");
       int status = kFieldAccepted;
-      ReadFloatField(s, status);
+      ReadFloatField(s, status, ValueRange::kUncertainty);
       if (status == kFieldRepeat) {
         DeleteLinesUp(lines);
         return false;
@@ -68,7 +68,7 @@ bool EqualCorrelations(int m, int d, std::vector<Float>& values) {
         Text(" r" + IntToStr(i) + IntToStr(j) + "=");
         if (crt::WhereX() <= x) ++lines;  // the label wrapped onto a new line
         int status = kFieldAccepted;
-        ReadFloatField(r, status);
+        ReadFloatField(r, status, ValueRange::kCorrelation);
         if (status == kFieldRepeat) {
           DeleteLinesUp(lines);
           return false;

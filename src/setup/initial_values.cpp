@@ -104,7 +104,7 @@ std::string ParamsFileText(int r, const FloatVector& values) {
 }
 
 bool EnterInitialValues(int r, int r_used, const std::vector<int>& param_list, FloatVector& values,
-                        std::string& user_dir) {
+                        std::string& user_dir, bool* in_last_folder) {
   const std::string saved_dir = user_dir;
   // The dialog works on a copy; the caller's values change only when it completes.
   FloatVector work = values;
@@ -139,6 +139,7 @@ bool EnterInitialValues(int r, int r_used, const std::vector<int>& param_list, F
   values = work;
   const std::string text = ParamsFileText(r, values);
   SaveToUserDirectory(source, "Save the data (overwrite params.dat file)?", user_dir, kFileName, text);
-  CopyToLastFolder(source, kFileName, text);
+  const bool copied = CopyToLastFolder(source, kFileName, text);
+  if (in_last_folder) *in_last_folder = copied;
   return true;
 }

@@ -17,6 +17,8 @@ std::string ParamsFileText(int r, const FloatVector& values);
 // keyboard only the used parameters are asked for, the others keep what the
 // caller put there; a file gives all r. True when the values were taken (and
 // offered for saving and copied to "LAST"); false when the user gave the stage
-// up, with values and user_dir as on entry.
+// up, with values and user_dir as on entry. in_last_folder (when given) tells
+// whether "LAST/params.dat" holds the values afterwards (false when the copy
+// could not be written).
 bool EnterInitialValues(int r, int r_used, const std::vector<int>& param_list, FloatVector& values,
-                        std::string& user_dir);
+                        std::string& user_dir, bool* in_last_folder = nullptr);

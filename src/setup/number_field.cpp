@@ -6,17 +6,19 @@
 #include "console/message_box.h"
 #include "console/user_dir.h"
 #include "platform/crt.h"
+#include "platform/float_traits.h"
 #include "setup/number_parse.h"
 #include "setup/number_text.h"
 
 namespace {
 
 constexpr int kMaxFieldChars = 30;
+constexpr uint8_t kEsc = 27;
 
 // Echoes one typed byte as a visible character and moves the cursor on, also
-// for the control codes that the console would act on.
+// for the bell code that the console would ring.
 void EchoByte(uint8_t c) {
-  if (c == 7 || c == 8 || c == 10 || c == 13) {
+  if (c == 7) {
     int x1, y1, x2, y2;
     crt::GetWindow(x1, y1, x2, y2);
     const int ax = x1 + crt::WhereX() - 1, ay = y1 + crt::WhereY() - 1;
@@ -68,9 +70,24 @@ void ReadIntegerField(int16_t& x) {
   }
 }
 
-void ReadFloatField(Float& x, int& status) { status = ReadFloatFieldOf(FloatFieldKind::kDataEntry, x); }
+bool WithinRange(Float x, ValueRange range) {
+  switch (range) {
+    case ValueRange::kAny:
+      return true;
+    case ValueRange::kUncertainty:
+      // The stage squares every uncertainty into a variance.
+      return x >= 0 && Extended(x) * Extended(x) <= kFloat.max_value;
+    case ValueRange::kCorrelation:
+      return x >= -1 && x <= 1;
+  }
+  return false;
+}
 
-int ReadFloatFieldOf(FloatFieldKind kind, Float& x) {
+void ReadFloatField(Float& x, int& status, ValueRange range) {
+  status = ReadFloatFieldOf(FloatFieldKind::kDataEntry, x, range);
+}
+
+int ReadFloatFieldOf(FloatFieldKind kind, Float& x, ValueRange range) {
   const bool optional = kind == FloatFieldKind::kOptional;
   const int c0 = crt::WhereX();
   const int w = WindowWidth();
@@ -81,7 +98,6 @@ int ReadFloatFieldOf(FloatFieldKind kind, Float& x) {
     for (;;) {
       crt::FlushKeys();
       std::string text;
-      int echoed = 0;  // cells written for the text (an extended key gives two)
       bool enter = false;
       for (;;) {
         const crt::Key key = crt::ReadKey();
@@ -92,24 +108,12 @@ int ReadFloatFieldOf(FloatFieldKind kind, Float& x) {
         if (key.code == 8) {
           if (crt::WhereX() > c0 && !text.empty()) {
             text.pop_back();
-            --echoed;
             EraseBack(1);
           }
-        } else if (key.code != 10) {
+        } else if (key.code != 10 && key.code != kEsc && !key.extended()) {
           HideMouse();
-          if (key.extended()) {
-            for (uint8_t b : {uint8_t{0}, key.scan}) {
-              if (static_cast<int>(text.size()) < kMaxFieldChars) {
-                text += static_cast<char>(b);
-                EchoByte(b);
-                ++echoed;
-              }
-            }
-          } else {
-            text += static_cast<char>(key.code);
-            EchoByte(key.code);
-            ++echoed;
-          }
+          text += static_cast<char>(key.code);
+          EchoByte(key.code);
           ShowMouse();
         }
         if (crt::WhereX() >= w || static_cast<int>(text.size()) >= kMaxFieldChars) break;
@@ -124,13 +128,17 @@ int ReadFloatFieldOf(FloatFieldKind kind, Float& x) {
         status = kFieldEmpty;
         break;
       }
-      if (ConvertFloatEntry(text, x)) break;
+      Float value = x;
+      if (ConvertFloatEntry(text, value) && WithinRange(value, range)) {
+        x = value;
+        break;
+      }
       if (optional) {
         if (MessageBox(" Error!!!;Unsuitable data form !", "Retry ? ;Quit ? ", 2) == '2') ConfirmQuit();
       } else if (MessageBox(" Error!!!;Unsuitable data form !", "Retry ? ;Repeat the stage ? ", 2) == '2') {
         status = kFieldRepeat;
       }
-      EraseBack(echoed);
+      EraseBack(static_cast<int>(text.size()));
       if (status == kFieldRepeat) break;
     }
   }

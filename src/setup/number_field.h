@@ -28,11 +28,22 @@ enum class FloatFieldKind { kDataEntry, kOptional };
 // typed text on its line.
 void ReadIntegerField(int16_t& x);
 
+// The values a Float field or a data file accepts beyond the number's form.
+enum class ValueRange {
+  kAny,
+  kUncertainty,  // s >= 0 (0: an exact coordinate) whose square s^2 fits Float
+  kCorrelation,  // -1 <= r <= 1
+};
+bool WithinRange(Float x, ValueRange range);
+
 // Reads one Float typed key by key at the cursor (up to Enter, the window's
-// right edge or 30 characters). x changes only when a value is accepted.
-void ReadFloatField(Float& x, int& status);
+// right edge or 30 characters). x changes only when a value is accepted; a
+// value outside `range` is refused like an entry of the wrong form. Extended
+// keys (arrows, function keys) and Esc are not part of a number: they are
+// ignored.
+void ReadFloatField(Float& x, int& status, ValueRange range = ValueRange::kAny);
 // The same editor for either kind of field; answers its FieldStatus.
-int ReadFloatFieldOf(FloatFieldKind kind, Float& x);
+int ReadFloatFieldOf(FloatFieldKind kind, Float& x, ValueRange range = ValueRange::kAny);
 
 // Write the decimal text of n, or the compact text of x (see CompactText),
 // at the cursor when the cursor column c satisfies c < w - len - 1 (w the

@@ -45,7 +45,8 @@ const SourceDialog kCorrelationSourceDialog{
 std::string LastFolderFile(const std::string& name) { return "LAST/" + name; }
 
 std::string UserDirFile(const std::string& user_dir, const std::string& name) {
-  if (!user_dir.empty() && (user_dir.back() == '/' || user_dir.back() == '\\')) return user_dir + name;
+  if (user_dir.empty()) return name;  // no directory named yet: the bare name, not one at the root
+  if (user_dir.back() == '/' || user_dir.back() == '\\') return user_dir + name;
   return user_dir + "/" + name;
 }
 

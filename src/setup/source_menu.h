@@ -20,7 +20,8 @@ extern const SourceDialog kPointsSourceDialog;
 extern const SourceDialog kUncertaintySourceDialog;
 extern const SourceDialog kCorrelationSourceDialog;
 
-// "LAST/" + name and the user directory's file of that name.
+// "LAST/" + name and the user directory's file of that name (the bare name
+// while no user directory is named).
 std::string LastFolderFile(const std::string& name);
 std::string UserDirFile(const std::string& user_dir, const std::string& name);
 

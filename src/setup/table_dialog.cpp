@@ -76,10 +76,10 @@ class TableScreen {
 
 // One value at the cursor: typed (keyboard) or shown. Answers the field
 // status (shown values: accepted or no room).
-int ValueField(bool keyboard, Float& value) {
+int ValueField(bool keyboard, TableKind kind, Float& value) {
   if (keyboard) {
     int status = kFieldAccepted;
-    ReadFloatField(value, status);
+    ReadFloatField(value, status, TableValueRange(kind));
     return status;
   }
   bool shown = false;
@@ -119,7 +119,7 @@ bool BandLayout(int m, int d, TableKind kind, bool keyboard, std::vector<Float>&
         crt::GotoXY(x, top + k);
         ShowMouse();
         Float& v = values[static_cast<size_t>((p - 1) * c + k - 1)];
-        const int status = ValueField(keyboard, v);
+        const int status = ValueField(keyboard, kind, v);
         if (status == kFieldRepeat) return false;
         if (status == kFieldNoRoom) {
           fitted = false;
@@ -189,7 +189,7 @@ bool BlockLayout(int m, int d, TableKind kind, bool keyboard, std::vector<Float>
         if (crt::WhereX() > w - widest) line_end();
         const int x0 = crt::WhereX();
         screen.Write(label);
-        const int status = ValueField(keyboard, v);
+        const int status = ValueField(keyboard, kind, v);
         if (status == kFieldRepeat) return false;
         if (status == kFieldAccepted || x0 == 1) {  // at column 1 an item always fits
           widest = std::max(widest, crt::WhereX() - x0);
@@ -212,6 +212,18 @@ bool BlockLayout(int m, int d, TableKind kind, bool keyboard, std::vector<Float>
 }
 
 }  // namespace
+
+ValueRange TableValueRange(TableKind kind) {
+  switch (kind) {
+    case TableKind::kCoordinates:
+      break;
+    case TableKind::kUncertainties:
+      return ValueRange::kUncertainty;
+    case TableKind::kCorrelations:
+      return ValueRange::kCorrelation;
+  }
+  return ValueRange::kAny;
+}
 
 int ValuesPerPoint(TableKind kind, int d) { return kind == TableKind::kCorrelations ? d * (d - 1) / 2 : d; }
 
@@ -237,6 +249,12 @@ bool ReadOrEnterTable(int m, int d, TableKind kind, bool keyboard, const std::st
     std::string bytes;
     ReadOutcome outcome = ReadOutcome::kFormError;
     if (fileio::ReadBytes(file_name, bytes)) outcome = ReadFloatValues(bytes, count, values);
+    // A value outside the kind's range is refused as a form error, and like
+    // one wins over a wrong count.
+    const ValueRange range = TableValueRange(kind);
+    for (size_t k = 0; outcome != ReadOutcome::kFormError && k < values.size(); ++k) {
+      if (!WithinRange(values[k], range)) outcome = ReadOutcome::kFormError;
+    }
     if (outcome == ReadOutcome::kFormError) {
       menu.ReportError("Error !!!;Unsuitable data form in file;" + file_name);
       return false;

@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "platform/float.h"
+#include "setup/number_field.h"
 #include "setup/data_saving.h"
 #include "setup/source_menu.h"
 
 enum class TableKind { kCoordinates = 1, kUncertainties = 2, kCorrelations = 3 };
+
+// The values a table of the kind accepts: uncertainties s >= 0 whose square
+// fits Float, coefficients in [-1, 1], any coordinate.
+ValueRange TableValueRange(TableKind kind);
 
 // Values per point of a kind.
 int ValuesPerPoint(TableKind kind, int d);

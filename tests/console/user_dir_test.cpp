@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/user_dir.h"
+#include "platform/file_io.h"
 #include "platform/exit_handler.h"
 #include "platform/headless/headless.h"
 
@@ -135,15 +136,67 @@ TEST_F(UserDirTest, NormalizeFileCase) {
   }
 }
 
+// What the program creates gets the letter case typed, and is shown so.
 TEST_F(UserDirTest, EnterUserDirectoryCreatesNestedDirectoriesWithoutAQuestion) {
-  s_.Line("new1\\new2");
+  s_.Line("Newcomer\\udir");
   std::string dir;
   EnterUserDirectory(dir);
-  EXPECT_EQ(dir, "NEW1/NEW2");
-  EXPECT_TRUE(fs::is_directory("NEW1/NEW2"));
+  EXPECT_EQ(dir, "Newcomer/udir");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"Newcomer"});
+  EXPECT_EQ(Entries("Newcomer"), std::vector<std::string>{"udir"});
   EXPECT_TRUE(s_.ScriptDone());
-  EXPECT_TRUE(s_.ScreenContains(" User directory name: NEW1/NEW2"));
+  EXPECT_TRUE(s_.ScreenContains(" User directory name: Newcomer/udir"));
   EXPECT_FALSE(s_.ScreenContains("Enter user directory name"));
+}
+
+// Existing components are found whatever their case; the new one is made
+// in the existing directory with the case typed.
+TEST_F(UserDirTest, ANewDirectoryInAnExistingOneOfAnotherCase) {
+  fs::create_directories("top");
+  s_.Line("TOP/New");
+  std::string dir;
+  EnterUserDirectory(dir);
+  EXPECT_EQ(dir, "TOP/New");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"top"});
+  EXPECT_EQ(Entries("top"), std::vector<std::string>{"New"});
+}
+
+// The program writes into the user directory: an existing one that takes no
+// new file is reported as such (not as missing), and the name asked again.
+TEST_F(UserDirTest, AnExistingDirectoryThatCannotBeWrittenIsReported) {
+  const std::string locked = geteuid() == 0 ? "/proc" : "locked";  // root writes into any other directory
+  if (geteuid() != 0) {
+    fs::create_directories("locked");
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  if (!fs::is_directory(locked) || fileio::DirectoryWritable(locked)) GTEST_SKIP() << "no unwritable directory";
+  s_.Line(locked);
+  Answer("The directory exists but can not be written:", kEnter);
+  s_.Line("mine");
+  std::string dir;
+  EnterUserDirectory(dir);
+  EXPECT_EQ(dir, "mine");
+  EXPECT_NE(boxes_[0].find(locked), std::string::npos);
+  EXPECT_NE(boxes_[0].find("Enter directory name once again"), std::string::npos);
+  EXPECT_EQ(boxes_[0].find("Write in this directory ?"), std::string::npos);
+}
+
+// Data are only read from the source directory: one that cannot be written
+// is accepted.
+TEST_F(UserDirTest, EnterSourceDirectoryAcceptsADirectoryThatCannotBeWritten) {
+  const std::string locked = geteuid() == 0 ? "/proc" : "locked";
+  if (geteuid() != 0) {
+    fs::create_directories("locked");
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  if (!fs::is_directory(locked) || fileio::DirectoryWritable(locked)) GTEST_SKIP() << "no unwritable directory";
+  s_.Line(locked);
+  std::string dir;
+  bool restart = true;
+  EnterSourceDirectory(dir, restart);
+  EXPECT_FALSE(restart);
+  EXPECT_EQ(dir, locked);
+  EXPECT_FALSE(s_.ScreenContains("directory has not been found."));
 }
 
 TEST_F(UserDirTest, ALongAcceptedNameStandsOnALineOfItsOwn) {
@@ -168,8 +221,8 @@ TEST_F(UserDirTest, EnterUserDirectoryDropsOneTrailingSeparator) {
   s_.Line("data\\");
   std::string dir;
   EnterUserDirectory(dir);
-  EXPECT_EQ(dir, "DATA");
-  EXPECT_TRUE(fs::is_directory("DATA"));
+  EXPECT_EQ(dir, "data");
+  EXPECT_TRUE(fs::is_directory("data"));
 }
 
 TEST_F(UserDirTest, AFileInTheWayIsReportedAndTheNameAskedAgain) {
@@ -180,14 +233,14 @@ TEST_F(UserDirTest, AFileInTheWayIsReportedAndTheNameAskedAgain) {
   s_.Line("top/other");
   std::string dir;
   EnterUserDirectory(dir);
-  EXPECT_EQ(dir, "TOP/OTHER");
+  EXPECT_EQ(dir, "top/other");
   EXPECT_EQ(Get("top/Data"), "user data");
-  EXPECT_FALSE(fs::exists("top/DATA/SUB"));
-  EXPECT_TRUE(fs::is_directory("top/OTHER"));  // created in the existing "top"
+  EXPECT_FALSE(fs::exists("top/Data/sub"));
+  EXPECT_TRUE(fs::is_directory("top/other"));  // created in the existing "top"
   const std::string& box = boxes_[0];
   int row = RowOf(box, "There is a file with the name");
   ASSERT_GT(row, 0);
-  EXPECT_NE(RowText(box, row + 1).find("TOP/DATA"), std::string::npos);
+  EXPECT_NE(RowText(box, row + 1).find("top/data"), std::string::npos);
   EXPECT_NE(box.find("Enter directory name once again"), std::string::npos);
   EXPECT_TRUE(s_.ScriptDone());
 }
@@ -200,7 +253,7 @@ TEST_F(UserDirTest, AnExistingDirectoryIsWrittenInOnlyWhenTheUserSaysSo) {
   Answer("There is a directory with the name", kEnter);  // write in this directory
   std::string dir;
   EnterUserDirectory(dir);
-  EXPECT_EQ(dir, "WORK");
+  EXPECT_EQ(dir, "work");
   EXPECT_NE(boxes_[0].find("Write in this directory ?"), std::string::npos);
   EXPECT_NE(boxes_[0].find("Enter the name once again ?"), std::string::npos);
   EXPECT_EQ(Entries("."), std::vector<std::string>{"Work"});
@@ -218,9 +271,9 @@ TEST_F(UserDirTest, TheLastFolderIsRefusedInAnySpelling) {
   s_.Line("mine");
   std::string dir;
   EnterUserDirectory(dir);
-  EXPECT_EQ(dir, "MINE");
+  EXPECT_EQ(dir, "mine");
   EXPECT_TRUE(s_.ScriptDone());
-  EXPECT_EQ(Entries("."), (std::vector<std::string>{"LAST", "MINE"}));
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"LAST", "mine"}));
 }
 
 TEST_F(UserDirTest, TheLastFolderIsRefusedAlsoWhenItIsMissing) {
@@ -229,8 +282,9 @@ TEST_F(UserDirTest, TheLastFolderIsRefusedAlsoWhenItIsMissing) {
   s_.Line("x");
   std::string dir;
   EnterUserDirectory(dir);
-  EXPECT_EQ(dir, "X");
+  EXPECT_EQ(dir, "x");
   EXPECT_FALSE(fs::exists("LAST"));
+  EXPECT_FALSE(fs::exists("last"));
 }
 
 TEST_F(UserDirTest, EnterSourceDirectoryAsksAgainForAMissingDirectory) {
@@ -243,17 +297,17 @@ TEST_F(UserDirTest, EnterSourceDirectoryAsksAgainForAMissingDirectory) {
   bool restart = true;
   EnterSourceDirectory(dir, restart);
   EXPECT_FALSE(restart);
-  EXPECT_EQ(dir, "SRC");
-  EXPECT_FALSE(fs::exists("NODIR"));
+  EXPECT_EQ(dir, "src");
+  EXPECT_FALSE(fs::exists("nodir"));
   // The probe never touches a file of the user called "garbage".
   EXPECT_EQ(Get("Src/garbage"), "the user's own file");
   EXPECT_EQ(Entries("Src"), std::vector<std::string>{"garbage"});
   const std::string& box = boxes_[0];
-  int row = RowOf(box, "NODIR");
-  ASSERT_GT(row, 0);
-  EXPECT_NE(RowText(box, row + 1).find("directory has not been found."), std::string::npos);
+  int row = RowOf(box, "directory has not been found.");
+  ASSERT_GT(row, 1);
+  EXPECT_NE(RowText(box, row - 1).find("nodir"), std::string::npos);
   EXPECT_NE(box.find("Repeat the entire stage?"), std::string::npos);
-  EXPECT_TRUE(s_.ScreenContains(" User directory name: SRC"));
+  EXPECT_TRUE(s_.ScreenContains(" User directory name: src"));
   EXPECT_TRUE(s_.ScriptDone());
 }
 

@@ -308,7 +308,9 @@ TEST(AdjPointCov, FastGetOneFourCouplesPointsOneAndTwo) {
   EXPECT_EQ(Extended(fast->Get(1, 4)), Extended(fast->Get(4, 1)));
 }
 
-TEST(AdjPointCov, BuildsHandOverAndDestroyWhatThePartsSay) {
+// The fast form takes B and releases A and W; the slow form keeps A, B and W
+// as its own and returns them with its rows when it is released.
+TEST(AdjPointCov, FormsTakeOverTheJacobiansAndWeightsTheyKeep) {
   const Problem p = QuadraticProblem(3);
   Compact c = MakeCompact(p);
   FloatMatrix* b = c.B.get();

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <map>
+#include <vector>
 
 #include "engine/derivatives.h"
 #include "expr/eval_state.h"
 #include "expr/evaluator.h"
 #include "expr/instruction_builder.h"
 #include "platform/float_traits.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -93,6 +96,7 @@ struct RatioCase {
   Extended deriv;       // expected result
   int evals;            // 11, or 15 when the step is chosen again
 };
+void PrintTo(const RatioCase& c, std::ostream* os) { *os << c.what; }
 
 class DisagreementTest : public DerivativeTest, public testing::WithParamInterface<RatioCase> {};
 
@@ -122,7 +126,43 @@ INSTANTIATE_TEST_SUITE_P(
         // g = 2 and deriv = (16 - 14.5) / 6 = 0.25 = g / 8: the smaller one is deriv.
         RatioCase{"deriv 8 times smaller", 1, 7.25L, 24, 0.25L, 11},
         // g = 2, deriv = (16 - 15.5) / 6: more than 8 times smaller.
-        RatioCase{"deriv more than 8 times smaller", 1, 7.75L, 26, 0.5L / 6, 15}));
+        RatioCase{"deriv more than 8 times smaller", 1, 7.75L, 26, 0.5L / 6, 15}),
+    test_names::ByWhat());
+
+// x^5, with every argument it is evaluated at noted.
+std::vector<Extended> g_arguments;
+Extended RecordedQuintic(EvalVector&, EvalVector&) {
+  ++g_evals;
+  g_arguments.push_back(XVector[1]);
+  const Extended x = XVector[1];
+  return x * x * x * x * x;
+}
+
+// The second choice of the step with a fifth-derivative estimate that is not
+// 0: x^5 at x0 = 1 with the working step h = 2 gives g = (3^5 + 1) / 4 = 61
+// and q = 120 exactly, far from the derivative 5, so the step is chosen twice:
+// first from G = g, then from G = deriv,
+//   s = (1E-18 (|f0| + (|x0| + h) |G|) / |q|)^0.2.
+// Computed with mpmath (40 digits) by these formulas:
+//   s1 = 2.7360707002552507369E-4, deriv1 = 5 - 4 s1^4,
+//   s2 = 1.6787566549707736657E-4, deriv2 = 5 - 4 s2^4 = 4.9999999999999968230.
+TEST_F(DerivativeTest, SecondStepComesFromTheFirstResult) {
+  XVector[1] = 1;
+  const StepRow row(2);
+  g_arguments.clear();
+  Float d = 99;
+  DerivByCoordinate(RecordedQuintic, XVector, AVector, 1, d, row.v);
+  ASSERT_EQ(g_evals, 15);
+  ASSERT_EQ(g_arguments.size(), 15u);
+  // Evaluations 8 to 11 at x0 + s1, x0 - s1, x0 + 2 s1, x0 - 2 s1; 12 to 15 with s2.
+  const Extended s1 = 2.7360707002552507369E-4L, s2 = 1.6787566549707736657E-4L;
+  const Extended want[8] = {1 + s1, 1 - s1, 1 + 2 * s1, 1 - 2 * s1, 1 + s2, 1 - s2, 1 + 2 * s2, 1 - 2 * s2};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_NEAR(static_cast<double>(g_arguments[7 + i] - 1), static_cast<double>(want[i] - 1), 1e-15) << i;
+  // The differences carry the rounding of the evaluations (about 1E-19 / s2).
+  EXPECT_NEAR(static_cast<double>(Extended(d)), 4.9999999999999968230, 1e-14);
+  EXPECT_EQ(XVector[1], 1.0L);
+}
 
 Extended Line(EvalVector&, EvalVector&) {
   ++g_evals;
@@ -156,6 +196,7 @@ struct AnalyticCase {
   Extended x0;
   Extended h;
 };
+void PrintTo(const AnalyticCase& c, std::ostream* os) { *os << c.what; }
 
 Extended (*g_f)(Extended, Extended) = nullptr;
 Extended Wrapped(EvalVector&, EvalVector&) {
@@ -207,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Extended x, Extended) { return (2 - 2 * x - x * x) / ((x * x + 2) * (x * x + 2)); },
                      0.4L, 0.01L},
         AnalyticCase{"large scale", [](Extended x, Extended) { return std::log(x); },
-                     [](Extended x, Extended) { return 1 / x; }, 2.5E6L, 2.5E3L}));
+                     [](Extended x, Extended) { return 1 / x; }, 2.5E6L, 2.5E3L}),
+    test_names::ByWhat());
 
 // A compiled function evaluated through the evaluator table: d/da1 of
 // sin(x1) * a1 is sin(x1).

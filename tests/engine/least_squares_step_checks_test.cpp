@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/float_traits.h"
 #include "platform/headless/headless.h"
 #include "platform/run_time_error.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -65,6 +67,8 @@ struct DetCase {
   std::vector<std::vector<double>> m;
   Extended det;
 };
+void PrintTo(const DetCase& c, std::ostream* os) { *os << c.what; }
+
 
 class DeterminantTable : public StepChecks, public testing::WithParamInterface<DetCase> {};
 
@@ -88,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetCase{"rank one", {{1, 2}, {2, 4}}, 0},
         DetCase{"row of zeros", {{1, 2, 3}, {0, 0, 0}, {4, 5, 6}}, 0},
         DetCase{"all zero", {{0, 0}, {0, 0}}, 0},
-        DetCase{"upper triangle", {{2, 8, 1}, {0, 4, 3}, {0, 0, -0.5}}, -4}));
+        DetCase{"upper triangle", {{2, 8, 1}, {0, 4, 3}, {0, 0, -0.5}}, -4}),
+    test_names::ByWhat());
 
 TEST_F(StepChecks, RowOfZerosIsReportedAsUnsuitable) {
   FloatMatrix M(3, 3);
@@ -188,18 +193,28 @@ TEST_F(StepChecks, SingularNormalMatrixIsReportedInBothForms) {
   }
 }
 
-// A compact equation whose weight denominator b S b^T is exactly 0 is a
-// division by zero, not a weight.
-TEST_F(StepChecks, CompactZeroDenominatorIsDivisionByZero) {
-  FloatMatrix B(1, 4), W(1, 2);
-  BlockDiagonalMatrix S(2, 4);
-  Fill(B, {{1, 2, 0, 0}});
-  for (int j = 1; j <= 4; ++j) *S.StoredElemPtr(1 + (j - 1) % 2, j) = 1.0L;
-  try {
-    FormEquationWeights(B, S, W, 2, 4, true);
-    ADD_FAILURE() << "no run-time error";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.Code(), 200);
+// Point 2 of two has exact coordinates (its covariance block is 0), so its
+// equation has b S b^T = 0 and no weight: the run is told the problem is
+// unsuitable, in both forms, instead of failing with a division by zero.
+TEST_F(StepChecks, EquationOfExactCoordinatesIsReportedInBothForms) {
+  for (const bool compact : {false, true}) {
+    session.ClearTones();
+    FloatMatrix B(compact ? 1 : 2, 4), W(compact ? 1 : 2, 2);
+    if (compact) {
+      Fill(B, {{1, 2, 3, 4}});
+    } else {
+      Fill(B, {{1, 2, 0, 0}, {0, 0, 3, 4}});
+    }
+    BlockDiagonalMatrix blocks(2, 4);
+    FloatMatrix full(4, 4);
+    for (int j = 1; j <= 2; ++j) {
+      *blocks.StoredElemPtr(j, j) = 1.0L;
+      *full.ElemPtr(j, j) = 1.0L;
+    }
+    ExpectBox(kUnsuitable);
+    EXPECT_FALSE(FormEquationWeights(B, compact ? static_cast<FloatMatrix&>(blocks) : full, W, 2, 4, compact))
+        << compact;
+    ExpectBoxWasShown();
   }
 }
 

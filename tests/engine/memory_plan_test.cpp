@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/memory_plan.h"
+#include "platform/float_traits.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
 
@@ -26,6 +27,22 @@ TEST(MemoryPlan, EstimatesOfTheSmallProblem) {
   // common 1616; mode 0: max(3360 + 1680 + 440, 5040) = 5480
   EXPECT_EQ(EstimateMemoryGeneral(0, kSmall), 7096);
 #endif
+}
+
+// d = 3 (m = 10, n = 30, r = 3, EqCount = 10, all used): the general mode-0
+// estimate takes the second term of its max, 3 nU row(nU), and the compact
+// terms 2d row(nU) count 6 rows. By hand (Python) from the same formulas:
+// common, general 0, 1, 2, compact 0, 1 for F = 4, 6, 8.
+TEST(MemoryPlan, EstimatesOfAThreeDimensionalProblem) {
+  const PlanSizes s{10, 30, 3, 10, 30, 3};
+  struct Want {
+    int64_t general[3], compact[2];
+  };
+  const Want want = kFloatSize == 4   ? Want{{13456, 9736, 8296}, {4020, 3660}}
+                    : kFloatSize == 6 ? Want{{19338, 13818, 11638}, {5302, 4782}}
+                                      : Want{{25220, 17900, 14980}, {6584, 5904}};
+  for (int mode = 0; mode <= 2; ++mode) EXPECT_EQ(EstimateMemoryGeneral(mode, s), want.general[mode]) << mode;
+  for (int mode = 0; mode <= 1; ++mode) EXPECT_EQ(EstimateMemoryCompact(mode, s), want.compact[mode]) << mode;
 }
 
 TEST(MemoryPlan, FreeExactlyEqualToTheEstimateDoesNotFit) {

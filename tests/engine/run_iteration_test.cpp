@@ -152,6 +152,37 @@ TEST_F(RunIteration, SingularFirstIterationFailsTheRun) {
   for (int stage = kStageParams; stage <= kStagePlot; ++stage) EXPECT_FALSE(StageEnabled(open, stage)) << stage;
 }
 
+// A point whose every coordinate is exact gives its equation no weight: the
+// run ends without results as for a singular problem, and the program and
+// the entered data go on, in the compact form and in the general form (an
+// entire input covariance matrix).
+TEST_F(RunIteration, EquationOfExactCoordinatesFailsTheRunAndKeepsTheData) {
+  for (const bool general : {false, true}) {
+    Problem p = NoisyLine();
+    p.sigmas[2] = {0, 0};
+    if (general) {
+      p.full_cov.assign(12, std::vector<Extended>(12, 0));
+      for (int i = 0; i < 6; ++i)
+        for (int c = 0; c < 2; ++c) p.full_cov[2 * i + c][2 * i + c] = p.sigmas[i][c] * p.sigmas[i][c];
+    }
+    ASSERT_TRUE(Load(p));
+    Precision01();
+    bool reported = false;
+    S().KeyWhen([&] { return reported = S().ScreenContains("Unsuitably formulated problem."); }, '\r');
+    const StageResult r = Run();
+    EXPECT_TRUE(reported) << general;
+    EXPECT_EQ(State().CompactMode, !general);
+    EXPECT_EQ(r.outcome, StageOutcome::kCompleted);
+    EXPECT_FALSE(r.run_ok);
+    EXPECT_EQ(IterationCount, 1);
+    EXPECT_EQ(Extended(State().MeasuredCoords[6]), Extended(Float(p.points[2][1])));
+    EXPECT_EQ(Extended(State().PointCovBlocks.Get(5, 5)), 0);
+    EXPECT_EQ(Extended(State().PointCovBlocks.Get(3, 3)), 0.25L);
+    EXPECT_TRUE(StageEnabled(OpenStages(flags_), kStageRun));
+    EXPECT_TRUE(S().ScriptDone());
+  }
+}
+
 TEST_F(RunIteration, NoDegreesOfFreedomRunsWithoutDividingByZero) {
   // A line through two points: EqCount = rUsed = 2.
   Problem p;
@@ -189,15 +220,17 @@ TEST_F(RunIteration, DomainErrorEndsTheRunWithoutResults) {
   EXPECT_EQ(IterationCount, 1);
 }
 
-// The evaluation-error flag of a failed run (or of any evaluation since) does
-// not make a continued run skip its evaluations.
-TEST_F(RunIteration, ContinuedRunStartsWithTheEvaluationErrorCleared) {
+// A continued run repeats the previous count, and starts with the
+// evaluation-error flag cleared: a flag left by a failed run (or any
+// evaluation since) does not make it skip its evaluations.
+TEST_F(RunIteration, ContinuedRunRepeatsThePreviousCountWithTheEvaluationErrorCleared) {
   ASSERT_TRUE(Load(NoisyLine()));
   Iterations(2);
   ASSERT_TRUE(Run().run_ok);
   EvalError = true;
   Option(1);  // "previous iteration number"
   EXPECT_TRUE(Run().run_ok);
+  EXPECT_EQ(State().IterationMode, 2);
   EXPECT_EQ(IterationCount, 2);
 }
 
@@ -227,16 +260,6 @@ TEST_F(RunIteration, MenuOfANewRunNamesTheFloatPrecision) {
               '\r');
   Run();
   EXPECT_TRUE(shown);
-}
-
-TEST_F(RunIteration, ContinuedRunRepeatsThePreviousCount) {
-  ASSERT_TRUE(Load(NoisyLine()));
-  Iterations(2);
-  ASSERT_TRUE(Run().run_ok);
-  Option(1);  // "previous iteration number"
-  ASSERT_TRUE(Run().run_ok);
-  EXPECT_EQ(State().IterationMode, 2);
-  EXPECT_EQ(IterationCount, 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/common_state.h"
+#include "engine/stage_actions.h"
 #include "engine/run_preparation.h"
 #include "run_fixture.h"
 
@@ -84,6 +85,26 @@ TEST_F(RunPreparation, InitialValuesReadBackFromLastWhenNotFresh) {
   EXPECT_EQ(AVector[1], 1.5L);
   EXPECT_EQ(AVector[2], -2.25L);
   EXPECT_EQ(static_cast<Extended>(State().ParamValues[2]), -2.25L);
+}
+
+// "Init" could not write "LAST/params.dat" (a directory stands there) and said
+// the data are kept in memory: a later run that reads the initial values back
+// (after "Which") takes them from memory instead of refusing to start.
+TEST_F(RunPreparation, InitialValuesWhoseLastCopyFailedAreTakenFromMemory) {
+  ASSERT_TRUE(Load(SevenPoints()));
+  std::filesystem::create_directories("LAST/params.dat");
+  S().Enter().Wait(1).Line("1.5").Wait(1).Line("-2.25");  // from the keyboard: a1, a2
+  S().KeyWhen([&] { return S().ScreenContains("Save the data (overwrite params.dat file)?"); }, '\r');  // No
+  bool reported = false;
+  S().KeyWhen([&] { return reported = S().ScreenContains("The data are kept in memory."); }, '\r');
+  ASSERT_EQ(InitStageAction(ReadyFlags()).outcome, StageOutcome::kCompleted);
+  EXPECT_TRUE(reported);
+  AVector[1] = AVector[2] = 9;  // as a run leaves them: its results
+  ASSERT_EQ(PrepareRun(false, false), PreparationOutcome::kReady);
+  EXPECT_EQ(AVector[1], 1.5L);
+  EXPECT_EQ(AVector[2], -2.25L);
+  EXPECT_EQ(static_cast<Extended>(State().ParamValues[1]), 1.5L);
+  EXPECT_TRUE(S().ScriptDone());
 }
 
 struct BadFile {

@@ -1,5 +1,7 @@
 // Function texts compiled and evaluated through the evaluator table, against
-// values worked out by hand or with mpmath 1.3 at 30 digits.
+// values worked out by hand or with mpmath 1.3 at 30 digits. (How the
+// evaluators share their result slots and read changed vectors is tested on
+// built instruction lists in evaluator_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,21 +87,6 @@ TEST_F(CompileEval, TextsAgainstHandValues) {
         << c.text << " gave " << static_cast<double>(v);
     DiscardCompiledFunctions();
   }
-}
-
-TEST_F(CompileEval, ChangedVectorsAreSeenWithoutRecompiling) {
-  const Case c{"a1*x1+a2", 1, 2, {2}, {3, 1}, 7.0L};
-  EXPECT_EQ(Evaluate(c), 7.0L);
-  XVector[1] = 5;
-  AVector[2] = -1;
-  EXPECT_EQ(UserFuncTable[1](XVector, AVector), 14.0L);
-}
-
-TEST_F(CompileEval, TwoFunctionsShareTheResultSlots) {
-  EXPECT_EQ(Evaluate({"x1*x2+x1", 2, 0, {3, 4}, {}, 15.0L}, 1), 15.0L);
-  EXPECT_EQ(Evaluate({"SIN(0)-x2", 2, 0, {3, 4}, {}, -4.0L}, 2), -4.0L);
-  CurrentFunction = 1;
-  EXPECT_EQ(UserFuncTable[1](XVector, AVector), 15.0L);
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ TEST(StepTables, ShortageRaises203AndLeavesNothingTaken) {
   try {
     matrix_test::MemoryLimit limit(before.bytes_in_use);
     t.Init(1, 4);
+    ADD_FAILURE() << "no run-time error with no memory left";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.Code(), 203);
   }

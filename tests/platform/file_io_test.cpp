@@ -2,7 +2,9 @@
 // writability probe, in a fresh temporary directory.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,6 +22,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The file system of the test directory has unnamed files (O_TMPFILE).
+bool HasUnnamedFiles() {
+  const int fd = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
 
 class FileIoTest : public ::testing::Test {
  protected:
@@ -147,6 +157,9 @@ TEST_F(FileIoTest, AtomicFileInPiecesAppearsOnlyAtCommit) {
   fileio::AtomicFile file;
   ASSERT_TRUE(file.Open("big.dat"));
   EXPECT_TRUE(file.Append("first "));
+  if (HasUnnamedFiles()) {
+    EXPECT_EQ(Entries("."), (std::vector<std::string>{"big.dat"})) << "the temporary has no name yet";
+  }
   EXPECT_TRUE(file.Append("second"));
   EXPECT_TRUE(file.Commit());
   EXPECT_EQ(Get("big.dat"), "first second");
@@ -157,11 +170,12 @@ TEST_F(FileIoTest, WriteAtomicFailureLeavesTargetUntouched) {
   std::string err;
   // No such directory: nothing is created.
   EXPECT_FALSE(fileio::WriteAtomic("nodir/file", "x", &err));
-  EXPECT_FALSE(err.empty());
+  EXPECT_EQ(err, "No such file or directory");  // the system's reason, for the message box
   EXPECT_FALSE(fs::exists("nodir"));
   // A directory in place of the file.
   fs::create_directories("adir");
-  EXPECT_FALSE(fileio::WriteAtomic("ADIR", "x"));
+  EXPECT_FALSE(fileio::WriteAtomic("ADIR", "x", &err));
+  EXPECT_EQ(err, "Is a directory");
   EXPECT_TRUE(fs::is_directory("adir"));
 
   // A write that fails half way (the file size limit stands for a full disk,
@@ -177,8 +191,50 @@ TEST_F(FileIoTest, WriteAtomicFailureLeavesTargetUntouched) {
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(ok);
+  EXPECT_EQ(err, "File too large");
   EXPECT_EQ(Get("keep.dat"), "old content");
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"adir", "keep.dat"}));
+}
+
+// A save killed half way (kill -9: no destructor runs) leaves the old file
+// and nothing else; a named temporary would stay behind, as large as what
+// was written.
+TEST_F(FileIoTest, AWriterKilledHalfWayLeavesNothingBehind) {
+  if (!HasUnnamedFiles()) GTEST_SKIP() << "the file system has no unnamed files";
+  Put("big.dat", "old");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    fileio::AtomicFile file;
+    if (file.Open("big.dat") && file.Append(std::string(size_t{8} << 20, 'x'))) ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer did not get as far as its data";
+  EXPECT_EQ(Get("big.dat"), "old");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"big.dat"}));
+}
+
+// Where the file system refuses unnamed files, a named temporary serves: the
+// same file at Commit, nothing left after Commit or when given up.
+TEST_F(FileIoTest, NamedTemporaryServesWhereUnnamedFilesAreRefused) {
+  struct NamedOnly {
+    NamedOnly() { fileio::detail::UnnamedTemporaries = false; }
+    ~NamedOnly() { fileio::detail::UnnamedTemporaries = true; }
+  } named_only;
+  Put("big.dat", "old");
+  {
+    fileio::AtomicFile file;
+    ASSERT_TRUE(file.Open("big.dat"));
+    EXPECT_TRUE(file.Append("new"));
+    EXPECT_EQ(Entries(".").size(), 2u) << "the named temporary beside the target";
+  }
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"big.dat"}));
+  std::string err;
+  ASSERT_TRUE(fileio::WriteAtomic("BIG.DAT", "newer", &err)) << err;
+  EXPECT_EQ(Get("big.dat"), "newer");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"big.dat"}));
 }
 
 TEST_F(FileIoTest, DirectoryWritableNeverTouchesAnExistingGarbageFile) {

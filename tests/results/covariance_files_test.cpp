@@ -126,16 +126,24 @@ TEST_F(CovarianceFile, AMissingUserDirectoryIsAskedFirstAndTheConfirmationNamesT
   FloatMatrix cov(1, 1);
   *cov.ElemPtr(1, 1) = 2;
   std::string dir;
+  // No directory yet: the question names the bare file, not one at the root.
   bool bare = false;
-  Answer("/parcovar.dat", 2, &bare);
+  S().KeyWhen(
+      [&] {
+        if (!S().ScreenContains("overwrite file")) return false;
+        bare = S().ScreenContains("parcovar.dat") && !S().ScreenContains("/parcovar.dat");
+        return true;
+      },
+      24);
+  S().Enter();
   S().Wait(1000).Line("res2");
   bool confirmed = false;
-  Answer("RES2/parcovar.dat", 1, &confirmed);
+  Answer("res2/parcovar.dat", 1, &confirmed);
   SaveCovariances(1, 0, cov, dir);
   EXPECT_TRUE(bare);
-  EXPECT_EQ(dir, "RES2");
+  EXPECT_EQ(dir, "res2");  // as typed
   EXPECT_TRUE(confirmed);
-  EXPECT_EQ(ReadFile("RES2/parcovar.dat"),
+  EXPECT_EQ(ReadFile("res2/parcovar.dat"),
             " Approximation result - the parameter covariances\r\n" + std::string(kItem2) + " \r\n");
   EXPECT_TRUE(S().ScriptDone());
 }
@@ -147,7 +155,7 @@ TEST_F(CovarianceFile, AFailedWriteIsReportedInsteadOfTheConfirmation) {
   std::string dir = "BLOCK";
   Answer("Save the calculated parameter covariances?", 2);
   bool reported = false;
-  Answer("could not be written", 1, &reported);
+  Answer("Not a directory", 1, &reported);  // the system's reason, in the box that names the file
   SaveCovariances(1, 0, cov, dir);
   EXPECT_TRUE(reported);
   EXPECT_TRUE(S().ScriptDone()) << "no confirmation box follows";

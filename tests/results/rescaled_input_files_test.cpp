@@ -84,12 +84,12 @@ TEST_F(RescaledInputFiles, UncertaintiesOfEveryPointAfterAMultiplicationWithSavi
   Answer("Do you want to multiply all uncertainties by", 3);
   S().Wait(1000).Line("res");
   bool full_path = false;
-  Answer("The input uncertainties recalculated has been saved in", 1, &full_path, "RES/ErrorReC.dat");
+  Answer("The input uncertainties recalculated has been saved in", 1, &full_path, "res/ErrorReC.dat");
   EXPECT_EQ(OptStageAction(flags_).outcome, StageOutcome::kCompleted);
   EXPECT_TRUE(S().ScriptDone()) << S().ScreenText();
   EXPECT_TRUE(full_path);
   EXPECT_TRUE(st.UncertaintiesRescaled);
-  EXPECT_EQ(st.UserDir, "RES");
+  EXPECT_EQ(st.UserDir, "res");  // created as typed
 
   // Variance s^2 as entered, times the factor, both rounded to Float.
   const long double f = st.VarianceFactor;
@@ -97,7 +97,7 @@ TEST_F(RescaledInputFiles, UncertaintiesOfEveryPointAfterAMultiplicationWithSavi
     const long double s = p.sigmas[static_cast<size_t>(pt - 1)][static_cast<size_t>(j - 1)];
     return std::sqrt(F(F(s * s) * f));
   });
-  EXPECT_EQ(test_files::ReadFile("RES/ErrorReC.dat"), want);
+  EXPECT_EQ(test_files::ReadFile("res/ErrorReC.dat"), want);
 }
 
 TEST_F(RescaledInputFiles, TheKeptMatrixWhileRescaledWithoutReversing) {

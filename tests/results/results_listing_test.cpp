@@ -94,10 +94,10 @@ TEST_F(Listing, ParametersLineUpTheirNumbersAndSaveTheSameLines) {
   auto with = [](std::string l, const std::string& pm) { return l.replace(l.find("PM"), 2, pm); };
   for (const std::string& l : lines) EXPECT_TRUE(S().ScreenContains(with(l, kScreenPm))) << with(l, kScreenPm);
   EXPECT_TRUE(S().ScreenContains(" Approximation result - the parameters :"));
-  EXPECT_EQ(dir, "RES");
+  EXPECT_EQ(dir, "res");  // as typed
   std::vector<std::string> file{" Approximation result - the parameters :"};
   for (const std::string& l : lines) file.push_back(with(l, kFilePm));
-  EXPECT_EQ(ReadFile("RES/aprxpars.dat"), fileio::JoinCrLf(file));
+  EXPECT_EQ(ReadFile("res/aprxpars.dat"), fileio::JoinCrLf(file));
   EXPECT_TRUE(S().ScriptDone());
 }
 
@@ -302,7 +302,7 @@ TEST_F(Listing, WithNoUserDirectoryTheQuestionShowsTheBareNameAndYesAsksForOne) 
   s.KeyWhen(
       [&] {
         if (!s.ScreenContains("Save the computed values of parameters?")) return false;
-        bare = s.ScreenContains("/aprxpars.dat") && s.ScreenContains("overwrite file");
+        bare = s.ScreenContains("aprxpars.dat") && !s.ScreenContains("/aprxpars.dat");
         return true;
       },
       24);
@@ -310,8 +310,8 @@ TEST_F(Listing, WithNoUserDirectoryTheQuestionShowsTheBareNameAndYesAsksForOne) 
   s.Wait(1000).Line("new1\\new2");
   ShowResults(1, 0, numbers, Vec({1.2346L}), Vec({0.001L}), *cov, Vec({1E-4L}), dir);
   EXPECT_TRUE(bare);
-  EXPECT_EQ(dir, "NEW1/NEW2");
-  EXPECT_TRUE(fs::exists("NEW1/NEW2/aprxpars.dat"));
+  EXPECT_EQ(dir, "new1/new2");  // created as typed
+  EXPECT_TRUE(fs::exists("new1/new2/aprxpars.dat"));
   EXPECT_TRUE(s.ScriptDone());
 }
 

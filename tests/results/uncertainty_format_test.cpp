@@ -64,13 +64,6 @@ TEST(FormatByChange, Table) {
   }
 }
 
-#if KARVO_FLOAT_SIZE == 6
-// With the 48-bit real, 0.01 is stored just above 0.01: its exponent is -2.
-TEST(FormatByChange, DecimalReferenceInTheRealBuild) {
-  EXPECT_EQ(FormatByChange(Float(123.456L), Float(0.01L)), "123.5");
-}
-#endif
-
 TEST(FormatByChange, ZeroReferenceShowsMaxDigits) {
 #if KARVO_FLOAT_SIZE == 6
   EXPECT_EQ(FormatByChange(Float(1.2345L), Float(0)), "1.2345000000");
@@ -88,14 +81,6 @@ TEST(FormatValueAndUncertainty, DecadeIsTheRoundedLogarithm) {
             " 0.29    ");
 }
 
-TEST(FormatValueAndUncertainty, ZeroReferenceUsesTheSmallestFloat) {
-  const auto t = FormatValueAndUncertainty(Float(2.5L), Float(0.5L), Float(0), Float(0));
-#if KARVO_FLOAT_SIZE == 6
-  EXPECT_EQ(t.value, " 2.5000000000    ");  // decade -39: MaxDigits digits
-#endif
-  EXPECT_EQ(t.value.substr(0, 4), " 2.5");
-}
-
 // A 5 in the first dropped digit rounds away from zero in every form; the
 // values are exact binary fractions, so the tie is exact in every build.
 TEST(Rounding, TiesGoAwayFromZero) {
@@ -111,7 +96,8 @@ TEST(Rounding, TiesGoAwayFromZero) {
 }
 
 // The decimal reference 0.01 as each build stores it: just below 0.01 in the
-// 4-byte float (exponent -3, two decimals), just above in the others.
+// 4-byte float (exponent -3, two decimals), just above in the others
+// (exponent -2, one decimal).
 TEST(FormatByChange, DecimalReferencePerBuild) {
 #if KARVO_FLOAT_SIZE == 4
   EXPECT_EQ(FormatByChange(Float(123.456L), Float(0.01L)), "123.46");

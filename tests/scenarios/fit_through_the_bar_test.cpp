@@ -2,6 +2,7 @@
 // directory, "Run" with the Float precision rule, the results against
 // published solutions, and a continued run.
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <string>
 
@@ -9,8 +10,8 @@
 #include "engine/program_main.h"
 #include "engine/stage_flags.h"
 #include "platform/float_traits.h"
-#include "support/pearson_york.h"
 #include "scenarios/scenario_fixture.h"
+#include "support/pearson_york.h"
 
 namespace scenario {
 namespace {
@@ -49,22 +50,33 @@ class FitThroughTheBar : public ProgramScenario {
       return true;
     }, key);
   }
+
+  // The problem from the user directory dir, one run with the Float precision
+  // rule, and the program ended; the results as the bar showed them.
+  Snapshot FitFromUserDirectory(const std::string& dir) {
+    EnterProblemFromUserDirectory(dir);
+    Snapshot r;
+    Press("Base  Func", 'r');
+    Choose("Iterate until", 2);
+    NoteAtBar(r, 'q');
+    s_.Enter();
+    EXPECT_EQ(ProgramMain(), 0);
+    EXPECT_TRUE(s_.ScriptDone());
+    return r;
+  }
+  // An example directory of the source tree, copied to the working directory.
+  static void CopyExample(const std::string& name) {
+    fs::create_directories("examples");
+    fs::copy(fs::path(KARVO_SOURCE_DIR) / "examples" / name, fs::path("examples") / name);
+  }
 };
 
-// York (1966), Pearson's data with York's weights w = 1/sigma^2; published:
+// York, D. (1966) "Least-squares fitting of a straight line", Can. J. Phys. 44,
+// 1079-1086: Pearson's data with York's weights w = 1/sigma^2; the solution
+// as recomputed by Reed, B. C. (1989) Am. J. Phys. 57, 642-646:
 // a1 = 5.47991022, a2 = -0.480533407, sigmas 0.2949707, 0.0579850,
 // chi^2 = 11.866353.
-TEST_F(FitThroughTheBar, PearsonYorkStraightLine) {
-  pearson_york::PutFiles("data");
-  EnterProblemFromUserDirectory("data");
-  Snapshot r;
-  Press("Base  Func", 'r');
-  Choose("Iterate until", 2);
-  NoteAtBar(r, 'q');
-  s_.Enter();
-  EXPECT_EQ(ProgramMain(), 0);
-  EXPECT_TRUE(s_.ScriptDone());
-
+void ExpectPearsonYork(const Snapshot& r) {
   EXPECT_TRUE(r.flags.valid[kStageRun]);
   EXPECT_TRUE(r.flags.fresh[kStageRun]);
   EXPECT_TRUE(r.compact);
@@ -79,9 +91,36 @@ TEST_F(FitThroughTheBar, PearsonYorkStraightLine) {
   for (int stage = kStageParams; stage <= kStagePlot; ++stage) EXPECT_TRUE(StageEnabled(open, stage)) << stage;
 }
 
-// An implicit ellipse, unit uncertainties; the exact least-squares solution
-// a = -0.99938016, -2.93104929, 0.08757307, 0.01622996, 0.07975383,
-// chi^2 = 0.0882471. A continued run keeps the solution.
+// The exact least-squares solution of the implicit ellipse (unit
+// uncertainties): a = -0.99938016, -2.93104929, 0.08757307, 0.01622996,
+// 0.07975383, chi^2 = 0.0882471.
+void ExpectEllipse(const Snapshot& r) {
+  ASSERT_EQ(r.a.size(), 5u);
+  const Extended want[] = {-0.99938016L, -2.93104929L, 0.08757307L, 0.01622996L, 0.07975383L};
+  const Extended tol = std::max(Tolerance() * 50, 6e-9L);
+  for (int s = 0; s < 5; ++s) EXPECT_TRUE(Near(r.a[s], want[s], tol)) << "a" << s + 1 << " " << static_cast<double>(r.a[s]);
+  EXPECT_TRUE(Near(r.chi2, 0.0882471L, std::max(Tolerance() * 50, 6e-8L)));
+}
+
+TEST_F(FitThroughTheBar, PearsonYorkStraightLine) {
+  pearson_york::PutFiles("data");
+  ExpectPearsonYork(FitFromUserDirectory("data"));
+}
+
+// The example directories a newcomer loads from the stage bar, in the files
+// the program writes itself.
+TEST_F(FitThroughTheBar, YorkExampleDirectory) {
+  CopyExample("york");
+  ExpectPearsonYork(FitFromUserDirectory("examples/york"));
+}
+
+TEST_F(FitThroughTheBar, EllipseExampleDirectory) {
+  CopyExample("ellipse");
+  ExpectEllipse(FitFromUserDirectory("examples/ellipse"));
+}
+
+// The implicit ellipse from files as a user writes them; a continued run
+// keeps the solution.
 TEST_F(FitThroughTheBar, ImplicitEllipseAndAContinuedRun) {
   Put("data/basedata.dat", "2 20 1 5\n");
   Put("data/function.1", " a3*(x1-a1)^2+2*a4*(x1-a1)*(x2-a2)+a5*(x2-a2)^2-1\r\n");
@@ -109,11 +148,7 @@ TEST_F(FitThroughTheBar, ImplicitEllipseAndAContinuedRun) {
   EXPECT_EQ(second.iterations, first.iterations);
   ASSERT_EQ(second.a.size(), 5u);
   for (int s = 0; s < 5; ++s) EXPECT_TRUE(Near(second.a[s], first.a[s], Tolerance() * 10)) << s;
-  ASSERT_EQ(first.a.size(), 5u);
-  const Extended want[] = {-0.99938016L, -2.93104929L, 0.08757307L, 0.01622996L, 0.07975383L};
-  const Extended tol = std::max(Tolerance() * 50, 6e-9L);
-  for (int s = 0; s < 5; ++s) EXPECT_TRUE(Near(first.a[s], want[s], tol)) << "a" << s + 1 << " " << static_cast<double>(first.a[s]);
-  EXPECT_TRUE(Near(first.chi2, 0.0882471L, std::max(Tolerance() * 50, 6e-8L)));
+  ExpectEllipse(first);
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ TEST_F(FuncStageTest, SavingCreatesTheUserDirectoryAndTheLastFolder) {
   Typed("new\\dir");
   ASSERT_TRUE(Run(1, 1, 1));
   EXPECT_TRUE(s_.ScriptDone());
-  EXPECT_EQ(user_dir_, "NEW/DIR");
-  EXPECT_EQ(Get("NEW/DIR/function.1"), " x1-a1\r\n");
+  EXPECT_EQ(user_dir_, "new/dir");  // created as typed
+  EXPECT_EQ(Get("new/dir/function.1"), " x1-a1\r\n");
   EXPECT_EQ(Get("LAST/function.1"), " x1-a1\r\n");
 }
 
@@ -142,7 +142,7 @@ TEST_F(FuncStageTest, AFailedWriteNamesTheFileInTheMessage) {
   Typed("x1-a1");
   Typed("");
   Choose("Save the function  (overwrite function.1 file) ?", 2);
-  PressWhen("The file could not be written:", '\r');
+  PressWhen("Is a directory", '\r');  // the system's reason, in the box that names the file
   ASSERT_TRUE(Run(1, 1, 1));
   EXPECT_TRUE(s_.ScriptDone());
   EXPECT_EQ(Get("LAST/function.1"), " x1-a1\r\n");

@@ -28,14 +28,14 @@ TEST_F(FuncStageTest, TypedSavedAndReadBackFromUserDirectoryAndLast) {
   ASSERT_TRUE(Run(2, 2, 2));
   EXPECT_TRUE(s_.ScriptDone());
 
-  EXPECT_EQ(user_dir_, "WORK");
-  EXPECT_TRUE(s_.ScreenContains(" User directory name: WORK"));
+  EXPECT_EQ(user_dir_, "work");
+  EXPECT_TRUE(s_.ScreenContains(" User directory name: work"));
   EXPECT_TRUE(s_.ScreenContains("  The 2-nd function expression:"));
   EXPECT_TRUE(s_.ScreenContains(" SIN(x1)*a2"));
   // The keyboard lines were erased once the function compiled.
   EXPECT_FALSE(s_.ScreenContains("press double <Enter>"));
-  EXPECT_EQ(Get("WORK/function.1"), " a1*x1+a2-x2\r\n");
-  EXPECT_EQ(Get("WORK/function.2"), " SIN(x1)*a2\r\n");
+  EXPECT_EQ(Get("work/function.1"), " a1*x1+a2-x2\r\n");
+  EXPECT_EQ(Get("work/function.2"), " SIN(x1)*a2\r\n");
   EXPECT_EQ(Get("LAST/function.1"), " a1*x1+a2-x2\r\n");
   EXPECT_EQ(Get("LAST/function.2"), " SIN(x1)*a2\r\n");
   EXPECT_TRUE(FunctionParams[1].Contains(1));
@@ -77,7 +77,7 @@ TEST_F(FuncStageTest, TypedSavedAndReadBackFromUserDirectoryAndLast) {
   EXPECT_TRUE(SameCompiled(CompiledFunctions[2], typed2));
   EXPECT_EQ(Get("LAST/function.1"), "a1*x1+\na2-x2\n");
   EXPECT_EQ(Get("LAST/function.2"), "SIN(x1)\n*a2\n");
-  EXPECT_EQ(Get("WORK/function.1"), " a1*x1+a2-x2\r\n");
+  EXPECT_EQ(Get("work/function.1"), " a1*x1+a2-x2\r\n");
 }
 
 TEST_F(FuncStageTest, OneFunctionHasNoOrdinalAndEscGivesTheStageUp) {

@@ -127,7 +127,7 @@ class ResultsYork : public RunTest {
     Answer("Save the calculated parameter covariances?", 2);
     Answer("The parameter covariance matrix has been saved in", 1);
     EXPECT_EQ(ParamsStageAction(flags_).outcome, StageOutcome::kCompleted);
-    EXPECT_EQ(State().UserDir, "YORK");
+    EXPECT_EQ(State().UserDir, "york");
   }
 
   void AdjPntsWithSaving() {
@@ -140,15 +140,15 @@ class ResultsYork : public RunTest {
 
   void CheckFiles() {
     const Independent want = Compute();
-    ExpectMatrixNear(ReadMatrix(ReadFile("YORK/parcovar.dat"), 2, " Approximation result - the parameter covariances"),
+    ExpectMatrixNear(ReadMatrix(ReadFile("york/parcovar.dat"), 2, " Approximation result - the parameter covariances"),
                      want.N, "parcovar.dat");
     ExpectMatrixNear(
-        ReadMatrix(ReadFile("YORK/pntcovar.dat"), 20, " Approximation result - the adjusted-point covariances"),
+        ReadMatrix(ReadFile("york/pntcovar.dat"), 20, " Approximation result - the adjusted-point covariances"),
         want.C, "pntcovar.dat");
 
     // The listings: the values and the square roots of the diagonals, to the
     // digits shown (at least two significant digits of every uncertainty).
-    const std::vector<std::string> pars = Lines(ReadFile("YORK/aprxpars.dat"));
+    const std::vector<std::string> pars = Lines(ReadFile("york/aprxpars.dat"));
     ASSERT_EQ(pars.size(), 3u);
     EXPECT_EQ(pars[0], " Approximation result - the parameters :");
     EXPECT_EQ(pars[1].substr(0, 7), " a1  = ");
@@ -161,7 +161,7 @@ class ResultsYork : public RunTest {
     EXPECT_NEAR(static_cast<double>(v), static_cast<double>(kB), 1e-4);
     EXPECT_NEAR(static_cast<double>(u), 0.0579850, 0.05 * 0.0579850);
 
-    const std::vector<std::string> pnts = Lines(ReadFile("YORK/aprxpnts.dat"));
+    const std::vector<std::string> pnts = Lines(ReadFile("york/aprxpnts.dat"));
     ASSERT_EQ(pnts.size(), 21u);
     EXPECT_EQ(pnts[0], " Approximation result - the adjusted points and uncertainties:");
     for (int i = 1; i <= 10; ++i) {
@@ -224,8 +224,8 @@ TEST_F(ResultsYork, GeneralFormWithoutRoomListsZerosAndWritesNoCovarianceFile) {
   EXPECT_EQ(AdjPntsStageAction(flags_).outcome, StageOutcome::kCompleted);
   EXPECT_NE(dynamic_cast<ZeroMatrix*>(State().AdjCovMatrix.get()), nullptr);
   EXPECT_FALSE(State().ParamJacobian || State().CoordJacobian || State().WeightMatrix);
-  EXPECT_FALSE(fs::exists("YORK/pntcovar.dat"));
-  const std::vector<std::string> pnts = Lines(ReadFile("YORK/aprxpnts.dat"));
+  EXPECT_FALSE(fs::exists("york/pntcovar.dat"));
+  const std::vector<std::string> pnts = Lines(ReadFile("york/aprxpnts.dat"));
   ASSERT_EQ(pnts.size(), 21u);
   for (size_t i = 1; i < pnts.size(); ++i) {
     long double v, u;

@@ -43,7 +43,7 @@ TEST(SetupFilesRoundTrip, UserDirectoryFilesSavedAgainAndReReadFromLast) {
   EXPECT_EQ(n, 8);
   EXPECT_EQ(nf, 1);
   EXPECT_EQ(r, 2);
-  EXPECT_EQ(user_dir, "DATA");
+  EXPECT_EQ(user_dir, "data");  // as typed
   EXPECT_EQ(ReadFile("LAST/basedata.dat"), "2 4 1 2");
   EXPECT_EQ(ReadFile("data/basedata.dat"), "2 4\n1 2\n");  // read from there: not asked, not rewritten
 

@@ -56,7 +56,7 @@ TEST_F(ProblemThroughTheBar, BaseToInitFromFilesOpensRun) {
   EXPECT_EQ(st.m, 10);
   EXPECT_EQ(st.EqCount, 10);
   EXPECT_EQ(st.rUsed, 2);
-  EXPECT_EQ(st.UserDir, "DATA");
+  EXPECT_EQ(st.UserDir, "data");  // as typed
   EXPECT_EQ(AVector[2], Extended(Float(-0.5L)));
   // The copies of the data entered last.
   for (const char* name : {"basedata.dat", "function.1", "points.dat", "errors.dat", "params.dat"}) {

@@ -203,7 +203,7 @@ TEST_F(BaseStage, AFailedWriteIsReportedAndTheDataAreKept) {
   WriteFile("LAST", "a file where the folder should be");
   Choose(s, 1);
   for (const char* v : {"2", "3", "1", "1"}) s.Wait(1).Line(v);
-  EnterWhenShown("The file could not be written:");
+  EnterWhenShown("Not a directory");  // the system's reason, in the box that names the file
   EnterWhenShown("Save the base data (overwrite basedata.dat file)");  // "No"
   ASSERT_TRUE(EnterBaseData(m, n, r, nf, user_dir));
   EXPECT_EQ(m, 3);

@@ -67,6 +67,25 @@ TEST(ConnectionRows, RangeThatWouldPassMNumbersIsAConditionsError) {
   EXPECT_LE(entries.size(), 10u);
 }
 
+// Rows of megabytes: a file line of zeros after the first number (each
+// dropped), then one wide row of the program's own form. A parser that looks
+// at the whole line again for every token needs hours for these (ctest's
+// timeout stops it); one pass over the line takes milliseconds.
+TEST(ConnectionRows, LinesOfMegabytesAreParsedInOnePass) {
+  std::string zeros = "5";
+  for (int i = 0; i < 1 << 20; ++i) zeros += " 0";  // 2 MiB
+  std::vector<int> entries;
+  EXPECT_EQ(ApplyRowRules(zeros, 10, false, entries), RowCheck::kOk);
+  EXPECT_EQ(entries, std::vector<int>{5});
+  EXPECT_EQ(ApplyRowRules(zeros + " -", 10, false, entries), RowCheck::kFormError);  // found at the very end
+
+  std::string wide;
+  for (int rep = 0; rep < 60; ++rep)
+    for (int p = 1; p <= 10000; ++p) wide += " " + std::to_string(p);  // 2.9 MB
+  EXPECT_EQ(ApplyRowRules(wide, 10000, false, entries), RowCheck::kConditionsError);  // more than m numbers
+  EXPECT_EQ(entries.size(), 10000u);
+}
+
 TEST(ConnectionRows, RepetitionsInARow) {
   EXPECT_TRUE(HasRepetition({1, 2, 2}));
   EXPECT_TRUE(HasRepetition({5, 1, 2, 3, 4, 5}));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "matrix/float_matrix.h"
+#include "platform/crt.h"
 #include "platform/float_traits.h"
 #include "platform/headless/headless.h"
 #include "setup/errs_stage.h"
@@ -138,6 +139,79 @@ TEST_F(Errs, AFaultyFileLeavesTheEarlierMatrixAndBlocksAsTheyWere) {
   EXPECT_FALSE(Run(2, 1, true));
   ExpectEarlierMatrix(object, 2, 2);
   EXPECT_FALSE(fs::exists("LAST"));  // nothing saved of a stage given up
+  EXPECT_TRUE(s.ScriptDone());
+}
+
+TEST_F(Errs, NegativeOrTooLargeUncertaintiesAndCoefficientsBeyondOneAreRefusedFromFiles) {
+  // The square of the too large uncertainty, its variance, does not fit Float.
+  const std::string too_large = kFloatSize == 4 ? "1.85E19" : kFloatSize == 6 ? "1.31E19" : "1.35E154";
+  struct Case {
+    std::string errors, correls;  // correls empty: uncertainties only
+  } cases[] = {
+      {"1 -0.5\n", ""},
+      {too_large + " 1\n", ""},
+      {"-1 2 3\n", ""},  // a value too many as well: the form wins
+      {"1 2\n", "1.5\n"},
+      {"1 2\n", "-1.0001\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile("e.dat", c.errors);
+    WriteFile("r.dat", c.correls);
+    blocks.Init(2, 2);
+    const bool coefficients = !c.correls.empty();
+    Choose(s, coefficients ? 2 : 1);
+    Choose(s, 4).Wait(1).Line("e.dat");
+    if (coefficients) {
+      Choose(s, 4).Wait(1).Line("r.dat");
+      KeyWhenShown("Unsuitable data form in file", 27);  // the coefficient menu is given up
+    } else {
+      // The uncertainty menu cannot be left with Esc: on to the matrix menu,
+      // which is given up.
+      s.KeyWhen([this] { return s.ScreenContains("Unsuitable data form in file"); }, 0);
+      s.Ext(crt::keys::kUp).Enter();  // "-> covariance matrix ?", the last option
+      KeyWhenShown("Enter covariance matrix of measuring points from :", 27);
+    }
+    EXPECT_FALSE(Run(2, 1, false)) << c.errors << c.correls;
+    EXPECT_TRUE(no_covar);
+    for (int j = 1; j <= 2; ++j) EXPECT_EQ(Extended(blocks.StoredGet(1, j)), 0);
+    EXPECT_FALSE(fs::exists("LAST")) << c.errors << c.correls;  // nothing copied
+    EXPECT_TRUE(s.ScriptDone());
+  }
+  // A zero uncertainty stays allowed: an exact coordinate.
+  WriteFile("e.dat", "0 0.5\n");
+  Choose(s, 1);
+  Choose(s, 4).Wait(1).Line("e.dat");
+  KeyWhenShown("Save the uncertainties", 13);
+  ASSERT_TRUE(Run(2, 1, false));
+  EXPECT_EQ(Extended(blocks.Get(1, 1)), 0);
+  EXPECT_EQ(Extended(blocks.Get(2, 2)), 0.25L);
+}
+
+TEST_F(Errs, TypedUncertaintiesAndCoefficientsOutsideTheirRangeAreAskedAgain) {
+  // Equal uncertainties, then a table of coefficients: each refused value
+  // brings the form message, "Retry ? " takes a new one.
+  blocks.Init(2, 4);
+  Choose(s, 2);
+  Choose(s, 1);  // uncertainties from the keyboard
+  KeyWhenShown("Are the i-th coordinate uncertainties", 13);  // equal
+  s.Wait(1).Line("-2");
+  KeyWhenShown("Unsuitable data form !", 13);
+  s.Wait(1).Line("2");
+  s.Wait(1).Line("3");
+  Choose(s.Wait(1), 1);  // coefficients from the keyboard
+  KeyWhenShown("Are the corresponding correlation coefficients", 0);
+  s.Ext(crt::keys::kDown).Enter();  // not equal: the table
+  s.Wait(1).Line("2");
+  KeyWhenShown("Unsuitable data form !", 13);
+  s.Wait(1).Line("0.5");
+  s.Wait(1).Line("-1");
+  KeyWhenShown("Save the uncertainties", 13);
+  KeyWhenShown("Save the correlations", 13);
+  ASSERT_TRUE(Run(2, 2, false));
+  EXPECT_EQ(Extended(blocks.Get(1, 1)), 4);
+  EXPECT_EQ(Extended(blocks.Get(2, 2)), 9);
+  EXPECT_EQ(Extended(blocks.Get(1, 2)), 3);   // 0.5 * 2 * 3
+  EXPECT_EQ(Extended(blocks.Get(3, 4)), -6);  // -1 * 2 * 3
   EXPECT_TRUE(s.ScriptDone());
 }
 

@@ -2,6 +2,7 @@
 // headless screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/crt.h"
@@ -110,14 +111,58 @@ TEST_F(NumberField, ThirtyCharactersEndTheField) {
   EXPECT_EQ(Extended(x), -4);  // 29 minus signs
 }
 
-TEST_F(NumberField, ExtendedKeysAreTypedCharactersAndMakeTheEntryWrong) {
-  s.Wait(1).Text("5").Ext(crt::keys::kLeft).Enter();
-  Choose(s.Wait(1), 1);
-  s.Wait(1).Line("6");
+TEST_F(NumberField, ArrowsFunctionKeysAndEscAreIgnored) {
+  // Stored, they would read as " K" and a left arrow and make the entry wrong.
+  s.Wait(1).Text("5").Ext(crt::keys::kLeft).Ext(crt::keys::kF1).Esc().Text(".").Ext(crt::keys::kUp).Line("25");
   Float x = 0;
   int status = -1;
   ReadFloatField(x, status);
-  EXPECT_EQ(Extended(x), 6);
+  EXPECT_EQ(status, kFieldAccepted);
+  EXPECT_EQ(Extended(x), 5.25L);
+  EXPECT_EQ(RowText(1).substr(0, 6), "5.25  ");
+  EXPECT_EQ(crt::WhereX(), 5);
+  EXPECT_TRUE(s.ScriptDone());
+}
+
+TEST_F(NumberField, ValuesOutsideTheRangeAreRefusedLikeAWrongForm) {
+  struct Case {
+    ValueRange range;
+    const char* refused;
+    const char* accepted;
+    Extended value;
+  } cases[] = {
+      {ValueRange::kUncertainty, "-0.5", "0", 0},  // 0 stays allowed: an exact coordinate
+      // Just above the square root of the largest Float (3.40E38, 1.70E38, 1.80E308).
+      {ValueRange::kUncertainty, kFloatSize == 4 ? "1.85E19" : kFloatSize == 6 ? "1.31E19" : "1.35E154", "0.25",
+       0.25L},
+      {ValueRange::kCorrelation, "1.0001", "-1", -1},
+      {ValueRange::kCorrelation, "-1.5", "1", 1},
+  };
+  for (const Case& c : cases) {
+    crt::ClrScr();
+    s.Wait(1).Line(c.refused);
+    s.KeyWhen([this] { return s.ScreenContains("Unsuitable data form !"); }, 13);  // "Retry ? "
+    s.Wait(1).Line(c.accepted);
+    Float x = 7;
+    int status = -1;
+    ReadFloatField(x, status, c.range);
+    EXPECT_EQ(status, kFieldAccepted) << c.refused;
+    EXPECT_EQ(Extended(x), c.value) << c.refused;
+    EXPECT_TRUE(s.ScriptDone()) << c.refused;
+  }
+}
+
+TEST(ValueRanges, UncertaintiesWhoseSquareFitsAndCoefficientsOfAtMostOne) {
+  // The largest uncertainty is the square root of the largest Float.
+  const Extended root_max = std::sqrt(kFloat.max_value);
+  EXPECT_TRUE(WithinRange(Float(0), ValueRange::kUncertainty));
+  EXPECT_TRUE(WithinRange(Float(root_max * (1 - 1E-6L)), ValueRange::kUncertainty));
+  EXPECT_FALSE(WithinRange(Float(root_max * (1 + 1E-6L)), ValueRange::kUncertainty));
+  EXPECT_FALSE(WithinRange(Float(-1E-30L), ValueRange::kUncertainty));
+  EXPECT_TRUE(WithinRange(Float(-1), ValueRange::kCorrelation));
+  EXPECT_TRUE(WithinRange(Float(1), ValueRange::kCorrelation));
+  EXPECT_FALSE(WithinRange(Float(1 + 1E-6L), ValueRange::kCorrelation));
+  EXPECT_TRUE(WithinRange(Float(-1E30L), ValueRange::kAny));
 }
 
 TEST_F(NumberField, IntegerFieldRepeatsUntilValid) {

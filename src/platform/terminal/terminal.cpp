@@ -246,8 +246,10 @@ void Terminal::Present() {
   }
   if (graph_.Active()) return PresentGraph();
   const crt::ConsoleState& s = state;
-  const int px = pointer_shown_ ? std::clamp(mouse_.x / 8, 0, crt::kScreenCols - 1) : -1;
-  const int py = pointer_shown_ ? std::clamp(mouse_.y / 8, 0, crt::kScreenRows - 1) : -1;
+  // No pointer before the terminal has reported where the mouse is.
+  const bool pointer = pointer_shown_ && mouse_reported_;
+  const int px = pointer ? std::clamp(mouse_.x / 8, 0, crt::kScreenCols - 1) : -1;
+  const int py = pointer ? std::clamp(mouse_.y / 8, 0, crt::kScreenRows - 1) : -1;
   if (shown_valid_ && s.version == shown_version_ && px == shown_pointer_x_ && py == shown_pointer_y_) return;
   last_present_ms_ = SteadyMs();
   for (int y = 0; y < crt::kScreenRows; ++y) {
@@ -286,16 +288,28 @@ void Terminal::CheckSignals() {
 }
 
 void Terminal::ReadInput() {
+  // Keys and clicks while the terminal is too small to show the screen are
+  // dropped: they must not answer a box the user cannot see. Ctrl+C still
+  // ends the program; a button released then still counts as released.
+  auto too_small = [] {
+    int rows = 0, cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    return rows < crt::kScreenRows || cols < crt::kScreenCols;
+  };
+  bool hidden = too_small();
+  const size_t keys_before = keys_.size();
+  const int buttons_before = mouse_.buttons;
   // A bounded pass: enough for a burst of typing or mouse motion, never endless.
   for (int i = 0; i < 256; ++i) {
     wint_t ch = 0;
     const int kind = get_wch(&ch);
-    if (kind == ERR) return;
+    if (kind == ERR) break;
     if (kind == KEY_CODE_YES) {
       uint8_t scan = 0;
       if (ch == KEY_MOUSE) {
         MEVENT event;
         while (getmouse(&event) == OK) {
+          mouse_reported_ = true;
           mouse_.x = std::clamp(event.x, 0, crt::kScreenCols - 1) * 8;
           mouse_.y = std::clamp(event.y, 0, crt::kScreenRows - 1) * 8;
           if (event.bstate & BUTTON1_PRESSED) mouse_.buttons |= 1;
@@ -309,6 +323,7 @@ void Terminal::ReadInput() {
         clear();
         shown_valid_ = false;
         notice_ = false;
+        hidden = hidden || too_small();
       } else if (ch == KEY_BACKSPACE) {
         keys_.push_back(crt::Key{8, 0});
       } else if (ch == KEY_ENTER) {
@@ -328,6 +343,13 @@ void Terminal::ReadInput() {
       uint8_t byte = 0;
       if (cp437::FromUnicode(static_cast<char32_t>(ch), byte)) keys_.push_back(crt::Key{byte, 0});
     }
+  }
+  if (hidden) {
+    const bool ctrl_c = std::any_of(keys_.begin() + static_cast<std::ptrdiff_t>(keys_before), keys_.end(),
+                                    [](const crt::Key& k) { return k.code == 3; });
+    keys_.resize(keys_before);
+    if (ctrl_c) keys_.push_back(crt::Key{3, 0});
+    mouse_.buttons &= buttons_before;
   }
 }
 

@@ -62,6 +62,7 @@ class Terminal : public crt::Backend {
   crt::Backend* previous_ = nullptr;
   std::deque<crt::Key> keys_;
   crt::MouseState mouse_;
+  bool mouse_reported_ = false;  // the terminal has sent a mouse position
   bool pointer_shown_ = false;
   uint64_t last_poll_ms_ = 0;
   uint64_t last_present_ms_ = 0;
