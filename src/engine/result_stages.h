@@ -1,7 +1,15 @@
-// The result stages "Params" and "AdjPnts" (their actions are declared with
-// the others in engine/stage_actions.h), and the building of the
-// adjusted-point covariances that "AdjPnts" and an after-run plot share.
+// What the result stages "Params", "AdjPnts" and "GInf" share (their actions
+// are declared with the others in engine/stage_actions.h), and the building of
+// the adjusted-point covariances that "AdjPnts" and an after-run plot share.
 #pragma once
+
+#include "engine/stage_flags.h"
+
+// The result stages need a run that ended without failure (the bar dims them
+// otherwise).
+bool RunResultsExist(const StageFlags& flags);
+// What a result stage reports once its dialog has ended.
+StageResult CompletedStage();
 
 // Builds the covariances of the adjusted points from what the run left, in the
 // form the run's storage form and memory mode choose, once per run (sets

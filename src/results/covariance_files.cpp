@@ -10,9 +10,6 @@
 
 namespace {
 
-// A message line holds at most 76 characters: a long path keeps its end.
-std::string MessageLine(const std::string& s) { return s.size() <= 76 ? s : "..." + s.substr(s.size() - 73); }
-
 // Exponent digits deleted from the four of the scientific text.
 #if KARVO_FLOAT_SIZE == 8
 constexpr size_t kCutExponentDigits = 1;

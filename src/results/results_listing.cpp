@@ -96,9 +96,6 @@ namespace {
 constexpr char kScreenPlusMinus = '\xF1';  // code page 437
 constexpr char kFilePlusMinus = '\xB1';    // Latin-1
 
-// A message line holds at most 76 characters: a long path keeps its end.
-std::string MessageLine(const std::string& s) { return s.size() <= 76 ? s : "..." + s.substr(s.size() - 73); }
-
 void WaitKeyOrClick() {
   crt::FlushKeys();
   for (;;) {

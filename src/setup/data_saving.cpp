@@ -6,12 +6,7 @@
 #include "platform/file_io.h"
 #include "setup/source_menu.h"
 
-namespace {
-
-// A message line holds at most 76 characters: a long path keeps its end.
 std::string MessageLine(const std::string& s) { return s.size() <= 76 ? s : "..." + s.substr(s.size() - 73); }
-
-}  // namespace
 
 bool CameFromElsewhere(const DataSource& source, const std::string& target) {
   if (source.keyboard) return true;

@@ -16,6 +16,10 @@ struct DataSource {
 // True when the data did not come from the file `target`.
 bool CameFromElsewhere(const DataSource& source, const std::string& target);
 
+// A path as one line of a message: at most 76 characters, a long path keeps
+// its end.
+std::string MessageLine(const std::string& s);
+
 // Writes `content` to `path` atomically; false after the failure message.
 bool WriteDataFile(const std::string& path, const std::string& content);
 // The message of a file that could not be written (the data stay in memory).
