@@ -77,15 +77,22 @@ Extended ChiSquareTail(Float x, Float nu) {
   if (x == 0) return 0;
   const Extended n = nu / 2;
   const Extended y = std::log(x / nu);
+  // The interval ends beyond the extended range when its far end does, and
+  // surely when the observed point does: then the end is not sought (far out,
+  // n (c - g(t)) could no longer be told to within 0.1 and the search would
+  // not end).
+  const Extended lowest = -kExtendedReach / n, highest = std::log(kExtendedReach / n);
   Extended a, b;
   if (y < 0) {
+    if (y < lowest) return 0;
     a = LowerIntegrationLimit(y, n);
     b = y;
-    if (a < -kExtendedReach / n) return 0;
+    if (a < lowest) return 0;
   } else {
+    if (y > highest) return 0;
     a = y;
     b = UpperIntegrationLimit(y, n);
-    if (b > std::log(kExtendedReach / n)) return 0;
+    if (b > highest) return 0;
   }
   const Float n_float = n;
   const Extended norm = n < kShiftedFrom ? GammaOverPower(n_float) : std::sqrt(kTwoPi / n);

@@ -481,7 +481,6 @@ std::optional<Float> SideCorrelationSum(int d, int nf, const FloatVector& obs, c
       int cnt = 0;
       while (cnt < function_points.Cols() && function_points.Get(k, cnt + 1) != 0) ++cnt;
       if (cnt <= 1) continue;
-      CurrentFunction = k;
       FunctionRing ring(k, d, cnt, function_points, obs, adj, cov);
       total += ring.Sum();
     }

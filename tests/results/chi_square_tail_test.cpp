@@ -134,6 +134,11 @@ TEST(ChiSquareTail, ExactZeroFarOut) {
   EXPECT_EQ(ChiSquareTail(10, 5000), 0.0L);
   EXPECT_EQ(ChiSquareTail(25000, 5000), 0.0L);
   EXPECT_EQ(ChiSquareTail(30000, 2), 0.0L);
+  // Far beyond the reach (X/Nu of 2E30 or 1E35): 0 at once; there the end
+  // point of the interval could not be found to within the tolerance.
+  EXPECT_EQ(ChiSquareTail(1E30L, 1), 0.0L);
+  EXPECT_EQ(ChiSquareTail(1E38L, 1000), 0.0L);
+  EXPECT_EQ(ChiSquareTail(1E-30L, 1000), 0.0L);
   // Just inside the reach the tails are tiny but not 0.
   EXPECT_GT(ChiSquareTail(2000, 5000), 0.0L);
   EXPECT_GT(ChiSquareTail(20000, 2), 0.0L);
