@@ -110,22 +110,21 @@ class FunctionRing {
   // Box, scales and steps from the observed and adjusted coordinates.
   void FunctionBox(const FloatVector& adj) {
     const size_t d = static_cast<size_t>(d_);
-    lo_.assign(d, 0);
-    hi_.assign(d, 0);
-    for (int j = 1; j <= d_; ++j) lo_[j - 1] = hi_[j - 1] = obs_[Coord(point_[0], j)];
+    std::vector<Extended> lo(d), hi(d);
+    for (int j = 1; j <= d_; ++j) lo[j - 1] = hi[j - 1] = obs_[Coord(point_[0], j)];
     for (int p : point_) {
       for (int j = 1; j <= d_; ++j) {
         for (const Extended v : {Extended(adj[Coord(p, j)]), Extended(obs_[Coord(p, j)])}) {
-          lo_[j - 1] = std::min(lo_[j - 1], v);
-          hi_[j - 1] = std::max(hi_[j - 1], v);
+          lo[j - 1] = std::min(lo[j - 1], v);
+          hi[j - 1] = std::max(hi[j - 1], v);
         }
       }
     }
     mid_.resize(d);
     range_.resize(d);
     for (size_t j = 0; j < d; ++j) {
-      mid_[j] = (lo_[j] + hi_[j]) / 2;
-      range_[j] = hi_[j] - lo_[j];
+      mid_[j] = (lo[j] + hi[j]) / 2;
+      range_[j] = hi[j] - lo[j];
     }
     // Every coordinate is measured as if it had the range of the first (of the
     // first that has a range); a coordinate without range, in which all the
@@ -455,7 +454,7 @@ class FunctionRing {
   std::vector<bool> visited_;
   std::vector<Extended> z_;
   std::vector<bool> z_known_;
-  std::vector<Extended> lo_, hi_, mid_, range_, scale_, h_;
+  std::vector<Extended> mid_, range_, scale_, h_;
   ExtMatrix steps_;
   int count_ = 0;
   int current_ = 0;  // the position taken last

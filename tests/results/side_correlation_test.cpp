@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,7 +159,7 @@ TEST_F(SideCorrelation, PointsOnALineAreTakenInTheirOrderAlongIt) {
 TEST_F(SideCorrelation, ClosedCurveIsWalkedRoundOnce) {
   Functions(2, {"(x1/a1)^2+(x2/a2)^2-1"}, {3, 2});
   Vec theta;
-  for (int k = 0; k < 12; ++k) theta.push_back(2 * M_PIl * k / 12 + 0.15L * std::sin(1.7L * k));
+  for (int k = 0; k < 12; ++k) theta.push_back(2 * std::numbers::pi_v<long double> * k / 12 + 0.15L * std::sin(1.7L * k));
   for (int k = 0; k < 12; ++k) {
     const Extended x = 3 * std::cos(theta[static_cast<size_t>(k)]), y = 2 * std::sin(theta[static_cast<size_t>(k)]);
     const Extended gx = 2 * x / 9, gy = 2 * y / 4, len = std::sqrt(gx * gx + gy * gy);
@@ -177,7 +178,7 @@ TEST_F(SideCorrelation, ClosedCurveIsWalkedRoundOnce) {
 TEST_F(SideCorrelation, ClosingAtTheStartBeginsAChainOnTheNextBranch) {
   Functions(2, {"((x1-a1)^2+x2^2-1)*(x1^2+x2^2-1)"}, {5});
   for (int k = 0; k < 12; ++k) {
-    const Extended th = 0.3L + 2 * M_PIl * (k % 6) / 6, cx = k < 6 ? 0 : 5;
+    const Extended th = 0.3L + 2 * std::numbers::pi_v<long double> * (k % 6) / 6, cx = k < 6 ? 0 : 5;
     const Extended x = cx + std::cos(th), y = std::sin(th);
     Point({cx + (1 + kOffsets[k] * 0.01L) * std::cos(th), (1 + kOffsets[k] * 0.01L) * std::sin(th)}, {x, y},
           {0.01L, 0.01L});
