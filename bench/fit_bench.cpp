@@ -10,8 +10,12 @@
 // entire input covariance matrix
 // (neighbouring points correlated), about n = 100, 400, 1000 coordinates.
 // With --out every problem and its result are written to DIR/<name>.dat for
-// bench/odr_compare.sh.
+// bench/odr_compare.sh. After a fit of a plane curve the "GInf" stage (the
+// chi-square probability and the side-correlation walk along the fitted
+// curve) is timed as well.
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -27,6 +31,18 @@
 namespace {
 
 using namespace bench_fits;
+
+// The "GInf" stage after the fit, its save question answered No.
+double GeneralResults(headless::Session& s) {
+  StageFlags flags;
+  for (int k = 1; k <= 7; ++k) flags.valid[k] = true;
+  flags.fresh[7] = true;
+  s.KeyWhen([&s] { return s.ScreenContains("Save the final information?"); }, '\r');
+  const auto t0 = std::chrono::steady_clock::now();
+  GInfStageAction(flags);
+  const auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(t1 - t0).count();
+}
 
 void Write(const std::string& dir, const Generated& g, const Timing& t) {
   std::ofstream out(dir + "/" + g.name + ".dat");
@@ -92,8 +108,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("Float: %s (%d bytes)\n", kFloat.name, static_cast<int>(kFloatSize));
-  std::printf("%-18s %6s %6s %5s %12s %14s  %s\n", "problem", "eq", "n", "iter", "total [s]", "per iter [ms]",
-              "parameters");
+  std::printf("%-18s %6s %6s %5s %12s %14s %10s  %s\n", "problem", "eq", "n", "iter", "total [s]", "per iter [ms]",
+              "GInf [s]", "parameters");
   for (const Generated& g : problems) {
     if (!only.empty() && g.name != only) continue;
     headless::Session s;
@@ -105,8 +121,10 @@ int main(int argc, char** argv) {
     }
     const Timing t = Fit(s);
     const CommonState& st = State();
-    std::printf("%-18s %6d %6d %5d %12.4f %14.3f  ", g.name.c_str(), st.EqCount, st.nUsed, t.iterations, t.total_s,
-                1000 * t.total_s / std::max(t.iterations, 1));
+    char ginf[16] = "-";
+    if (t.ok && g.problem.d == 2) std::snprintf(ginf, sizeof ginf, "%.4f", GeneralResults(s));
+    std::printf("%-18s %6d %6d %5d %12.4f %14.3f %10s  ", g.name.c_str(), st.EqCount, st.nUsed, t.iterations,
+                t.total_s, 1000 * t.total_s / std::max(t.iterations, 1), ginf);
     for (int k = 1; k <= st.rUsed; ++k) std::printf(" %.9Lg", static_cast<Extended>(st.ParamValues[k]));
     std::printf("%s\n", t.ok ? "" : "  (run failed)");
     if (!out_dir.empty()) Write(out_dir, g, t);

@@ -25,12 +25,6 @@ namespace {
 constexpr int64_t kFloatBytes = sizeof(Float);
 constexpr int kRed = 4, kBlack = 0;
 
-StageResult Completed() {
-  StageResult r;
-  r.outcome = StageOutcome::kCompleted;
-  return r;
-}
-
 // Every entry of an input stage ends an existing run.
 void EndRunOnEntry(const StageFlags& flags) {
   if (flags.valid[kStageRun]) FreeRunResults();
@@ -178,7 +172,7 @@ StageResult BaseStageAction(const StageFlags& flags) {
   FunctionCount = s.nf;
   BaseMemoryMessages(flags, old_nf, old_m, old_d);
 
-  StageResult result = Completed();
+  StageResult result = CompletedStage();
   result.d_changed = s.d != old_d;
   result.m_changed = s.m != old_m;
   result.nf_changed = s.nf != old_nf;
@@ -235,7 +229,7 @@ StageResult FuncStageAction(const StageFlags& flags) {
   CommonState& s = State();
   EndRunOnEntry(flags);
   DiscardCompiledFunctions();
-  return EnterFunctions(s.d, s.nf, s.r, FunctionParams, s.UserDir) ? Completed() : StageResult{};
+  return EnterFunctions(s.d, s.nf, s.r, FunctionParams, s.UserDir) ? CompletedStage() : StageResult{};
 }
 
 StageResult PointsStageAction(const StageFlags& flags) {
@@ -243,7 +237,7 @@ StageResult PointsStageAction(const StageFlags& flags) {
   EndRunOnEntry(flags);
   if (!EnterPoints(s.m, s.n, s.MeasuredCoords, s.UserDir)) return StageResult{};
   DeriveCoordinateSteps();
-  return Completed();
+  return CompletedStage();
 }
 
 StageResult ErrsStageAction(const StageFlags& flags) {
@@ -255,7 +249,7 @@ StageResult ErrsStageAction(const StageFlags& flags) {
   }
   s.CovarMatrixReleased = false;
   s.UncertaintiesRescaled = false;
-  return Completed();
+  return CompletedStage();
 }
 
 StageResult WhichStageAction(const StageFlags& flags) {
@@ -269,7 +263,7 @@ StageResult WhichStageAction(const StageFlags& flags) {
                         s.FunctionPoints, s.PointList, s.UserDir)) {
     return StageResult{};
   }
-  StageResult result = Completed();
+  StageResult result = CompletedStage();
   if (had_connections) {
     // Both lists ascend, so a parameter not used before is one that is not
     // found among the old entries from the same position on.
@@ -299,5 +293,5 @@ StageResult InitStageAction(const StageFlags& flags) {
   s.InitialValues = values;
   s.InitialValuesOnlyInMemory = !in_last_folder;
   DeriveParameterSteps();
-  return Completed();
+  return CompletedStage();
 }

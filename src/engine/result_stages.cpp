@@ -10,16 +10,6 @@
 #include "results/covariance_files.h"
 #include "results/results_listing.h"
 
-namespace {
-
-StageResult Completed() {
-  StageResult r;
-  r.outcome = StageOutcome::kCompleted;
-  return r;
-}
-
-}  // namespace
-
 bool RunResultsExist(const StageFlags& flags) { return flags.valid[kStageRun] && flags.fresh[kStageRun]; }
 
 void BuildAdjustedPointCovariances() {
@@ -59,7 +49,7 @@ StageResult ParamsStageAction(const StageFlags& flags) {
   ShowResults(st.rUsed, 0, st.ParamList, st.ParamValues, st.ParamCorrections, *st.NormalInverse,
               st.ParamSigmaChanges, st.UserDir);
   SaveCovariances(st.rUsed, 0, *st.NormalInverse, st.UserDir);
-  return Completed();
+  return CompletedStage();
 }
 
 StageResult AdjPntsStageAction(const StageFlags& flags) {
@@ -70,5 +60,5 @@ StageResult AdjPntsStageAction(const StageFlags& flags) {
   ShowResults(st.d, st.mUsed, st.PointList, st.AdjCoords, st.AdjCoordChanges, cov, st.AdjCoordChanges,
               st.UserDir);
   if (st.CompactMode || st.MemoryMode == 0) SaveCovariances(st.d, st.mUsed, *st.AdjCovMatrix, st.UserDir);
-  return Completed();
+  return CompletedStage();
 }

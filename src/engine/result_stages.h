@@ -1,6 +1,6 @@
-// The result stages "Params" and "AdjPnts" (their actions are declared with
-// the others in engine/stage_actions.h), and the building of the
-// adjusted-point covariances that "AdjPnts" and an after-run plot share.
+// What the result stages "Params", "AdjPnts" and "GInf" share (their actions
+// are declared with the others in engine/stage_actions.h), and the building of
+// the adjusted-point covariances that "AdjPnts" and an after-run plot share.
 #pragma once
 
 #include "engine/stage_flags.h"

@@ -68,6 +68,13 @@ struct StageResult {
   bool run_ok = false;
 };
 
+// What a stage reports once its dialog has completed.
+inline StageResult CompletedStage() {
+  StageResult r;
+  r.outcome = StageOutcome::kCompleted;
+  return r;
+}
+
 // The flags after `stage` ran with `result`, including what entering the stage
 // does (the input stages "Func".."Init" end an existing run).
 StageFlags NextStageFlags(const StageFlags& flags, int stage, const StageResult& result);
