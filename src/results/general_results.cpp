@@ -14,6 +14,7 @@
 #include "setup/data_saving.h"
 #include "setup/number_field.h"
 #include "setup/number_text.h"
+#include "setup/source_menu.h"
 
 namespace {
 
@@ -195,11 +196,13 @@ void ShowGeneralResults(int m_used, int eq_count, int r_used, int d, int nf, Flo
   WriteBlockOnScreen(g);
   ShowMouse();
 
-  const std::string name = std::string("/") + kFileName;
-  if (MessageBox("Save the final information?;overwrite file;" + MessageLine(dir + name), "No;Yes", 1) != '2') return;
+  if (MessageBox("Save the final information?;overwrite file;" + MessageLine(UserDirFile(dir, kFileName)), "No;Yes",
+                 1) != '2') {
+    return;
+  }
   if (dir.empty()) {
     NewLine();
     EnterUserDirectory(dir);
   }
-  WriteDataFile(dir + name, general_results::FileText(g));
+  WriteDataFile(UserDirFile(dir, kFileName), general_results::FileText(g));
 }

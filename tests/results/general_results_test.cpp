@@ -418,11 +418,19 @@ void ShowWithOutliers(int outliers, std::string& dir) {
 // With no user directory the answer "Yes" asks for it; the file holds the
 // block the screen showed (with its outliers) byte for byte.
 TEST_F(GeneralResultsScreen, FortyOutliersAreListedOnTheScreenAndSaved) {
-  Answer("Save the final information?", 2);
+  bool bare_name = false;
+  S().KeyWhen([this, &bare_name] {
+    if (!S().ScreenContains("Save the final information?")) return false;
+    // No user directory yet: the question names the bare file, not "/GenInfo.dat".
+    bare_name = S().ScreenContains(" GenInfo.dat ") && !S().ScreenContains("/GenInfo.dat");
+    return true;
+  }, 24);
+  S().Enter();
   S().Wait(1000).Line("res");
   std::string dir;
   ShowWithOutliers(40, dir);
   EXPECT_TRUE(S().ScriptDone());
+  EXPECT_TRUE(bare_name);
   EXPECT_EQ(dir, "res");  // created as typed
   const Lines screen = ScreenLines();
   // 47 characters before the first number; a 4-digit number is written

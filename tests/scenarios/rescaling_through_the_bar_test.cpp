@@ -1,7 +1,8 @@
 // York's fit through the stage bar, then "Opt" multiplies every uncertainty by
-// sqrt(chi^2/fd) and "Params" shows the parameter uncertainties that much
-// larger; a second "Opt" offers the reversal, and "Params" shows the published
-// uncertainties again.
+// sqrt(chi^2/fd): "Params" shows the parameter uncertainties that much larger
+// and "GInf" chi^2 equal to fd with its probability near the middle; a second
+// "Opt" offers the reversal, and "Params" shows the published uncertainties
+// again.
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -94,7 +95,17 @@ TEST_F(RescalingThroughTheBar, PearsonYorkMultipliedAndReversed) {
     chi2 = State().Chi2;
     fd = State().EqCount - State().rUsed;
   });
-  AtBar('o');
+  std::string chi2_line, p_line;
+  AtBar('g');
+  Choose("Save the final information?", 1);
+  // The block as it stays on the screen once the question has gone.
+  AtBar('o', [&] {
+    for (int row = 2; row <= 25; ++row) {
+      const std::string text = s_.Row(row);
+      if (text.find(" Chi^2 value:") == 0) chi2_line = text;
+      if (text.find(" Probability (x ") == 0) p_line = text;
+    }
+  });
   Choose("Do you want to reverse the last multiplication", 2);
   Params(back1, back2);
   AtBar('q');
@@ -105,6 +116,12 @@ TEST_F(RescalingThroughTheBar, PearsonYorkMultipliedAndReversed) {
   // chi^2 divided by chi^2 / fd.
   EXPECT_EQ(fd, 8);
   EXPECT_LE(std::fabs(chi2 - fd), fd * 4 * kFloat.type_precision);
+  // GInf after the multiplication: chi^2 = 8 = fd, so the upper tail (x > chi^2)
+  // of the chi-square distribution with 8 degrees of freedom at its mean:
+  // scipy.stats.chi2.sf(8, 8) = 0.43347012036670896, shown as 0.433.
+  EXPECT_NE(chi2_line.find("chi^2= 8.0"), std::string::npos) << chi2_line;
+  EXPECT_EQ(p_line.substr(0, p_line.find_last_not_of(' ') + 1), " Probability (x > chi^2):       P= 0.433");
+
   // The published unscaled uncertainties times sqrt(11.866353 / 8).
   const Extended factor = std::sqrt(pearson_york::kChi2 / 8);
   ExpectShown(scaled1, pearson_york::kSigmaA * factor, "a1 multiplied");
