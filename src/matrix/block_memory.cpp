@@ -12,9 +12,11 @@ namespace {
 Stats g_stats;
 uint64_t g_limit = kNoLimit;
 // The size each block was taken with, so a release of the wrong size is caught.
+// Never destroyed: the objects of the common state, which the program's end
+// destroys with the other static objects, release their blocks here.
 std::unordered_map<void*, size_t>& Sizes() {
-  static std::unordered_map<void*, size_t> sizes;
-  return sizes;
+  static auto* sizes = new std::unordered_map<void*, size_t>;
+  return *sizes;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -119,12 +120,20 @@ class CurveTest : public ::testing::Test {
   IntMatrix function_points_;
 };
 
+// A frame buffer as the graph left it: the live one, or a copy taken while the
+// graph was shown.
+using Pixels = std::vector<uint8_t>;
+inline int PixelOf(const Pixels& pixels, int x, int y) {
+  if (x < 0 || y < 0 || x >= graphics::kWidth || y >= graphics::kHeight) return 0;
+  return pixels[static_cast<size_t>(y * graphics::kWidth + x)];
+}
+
 // The light-blue pixels of the frame buffer (absolute coordinates).
-inline std::vector<std::pair<int, int>> LightBluePixels() {
+inline std::vector<std::pair<int, int>> LightBluePixels(const Pixels& pixels = graphics::FramePixels()) {
   std::vector<std::pair<int, int>> out;
   for (int y = 0; y < graphics::kHeight; ++y)
     for (int x = 0; x < graphics::kWidth; ++x)
-      if (graphics::PixelAt(x, y) == graphics::kLightBlue) out.emplace_back(x, y);
+      if (PixelOf(pixels, x, y) == graphics::kLightBlue) out.emplace_back(x, y);
   return out;
 }
 
@@ -156,10 +165,10 @@ inline std::vector<char> NearMask(const ScreenSamples& samples) {
 }
 
 // How many light-blue pixels lie farther than 1 pixel from the true curve.
-inline int PixelsOffTheCurve(const ScreenSamples& truth) {
+inline int PixelsOffTheCurve(const ScreenSamples& truth, const Pixels& pixels = graphics::FramePixels()) {
   const std::vector<char> near = NearMask(truth);
   int off = 0;
-  for (const auto& [x, y] : LightBluePixels()) off += !near[y * graphics::kWidth + x];
+  for (const auto& [x, y] : LightBluePixels(pixels)) off += !near[y * graphics::kWidth + x];
   return off;
 }
 
@@ -167,7 +176,8 @@ inline int PixelsOffTheCurve(const ScreenSamples& truth) {
 // light-blue pixel within 1.5 pixels in both directions: a gap in the drawn
 // curve. (A drawn pixel lies within 1 pixel of the curve; the one nearest a
 // given sample may lie a little farther.)
-inline int SamplesNotCovered(const ScreenSamples& truth, int x1, int y1, int x2, int y2) {
+inline int SamplesNotCovered(const ScreenSamples& truth, int x1, int y1, int x2, int y2,
+                             const Pixels& pixels = graphics::FramePixels()) {
   int missed = 0;
   for (const auto& [sx, sy] : truth) {
     if (sx < x1 || sx > x2 || sy < y1 || sy > y2) continue;
@@ -175,7 +185,7 @@ inline int SamplesNotCovered(const ScreenSamples& truth, int x1, int y1, int x2,
     const int x1 = static_cast<int>(std::ceil(sx - 1.5L)), x2 = static_cast<int>(std::floor(sx + 1.5L));
     const int y1 = static_cast<int>(std::ceil(sy - 1.5L)), y2 = static_cast<int>(std::floor(sy + 1.5L));
     for (int y = y1; y <= y2 && !covered; ++y)
-      for (int x = x1; x <= x2 && !covered; ++x) covered = graphics::PixelAt(x, y) == graphics::kLightBlue;
+      for (int x = x1; x <= x2 && !covered; ++x) covered = PixelOf(pixels, x, y) == graphics::kLightBlue;
     missed += !covered;
   }
   return missed;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -27,6 +28,8 @@ struct Ink {
 class Frame {
  public:
   Frame() : pixels_(graphics::FramePixels()) {}
+  explicit Frame(std::vector<uint8_t> pixels) : pixels_(std::move(pixels)) {}
+  const std::vector<uint8_t>& Pixels() const { return pixels_; }
 
   int At(int x, int y) const {
     if (x < 0 || y < 0 || x >= graphics::kWidth || y >= graphics::kHeight) return 0;

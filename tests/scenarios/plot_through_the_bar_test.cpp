@@ -14,53 +14,15 @@
 #include "plot/layout.h"
 #include "plot/plot_dialogs.h"
 #include "plot/plot_test_support.h"
+#include "scenarios/plot_scenario.h"
 #include "support/pearson_york.h"
-#include "scenarios/scenario_fixture.h"
 
 namespace scenario {
 namespace {
 
 using plot_test::Box;
 
-class PlotThroughTheBar : public ProgramScenario {
- protected:
-  void TearDown() override {
-    ResetPlotSettings();
-    ProgramScenario::TearDown();
-  }
-  // Once the bar waits for a stage: the key.
-  void AtBar(uint8_t key) {
-    s_.KeyWhen([this] { return ChosenStage == 0 && s_.ScreenContains("Base  Func"); }, key);
-  }
-  // York's problem from the files of a user directory, and its fit.
-  void EnterYork() {
-    pearson_york::PutFiles("data");
-    EnterProblemFromUserDirectory("data");
-  }
-  void Fit() {
-    AtBar('r');
-    Choose("Iterate until", 2);
-  }
-  void Quit() {
-    AtBar('q');
-    s_.Enter();  // "Yes"
-  }
-  // Ends a graph shown on the graphics screen with a blank, once it has been
-  // up a moment; without a graphics screen the blank reaches the bar, which
-  // ignores it.
-  void EndGraph() {
-    auto since = std::make_shared<int64_t>(-1);
-    s_.KeyWhen(
-        [this, since] {
-          if (!GraphicsActive) return ChosenStage == 0;
-          if (*since < 0) *since = static_cast<int64_t>(s_.NowMs());
-          return static_cast<int64_t>(s_.NowMs()) >= *since + 100;
-        },
-        ' ');
-  }
-
-  plot_test::Script script_{s_};
-};
+using PlotThroughTheBar = PlotScenario;
 
 TEST_F(PlotThroughTheBar, SettingsChosenBeforeTheFitHoldAfterIt) {
   EnterYork();

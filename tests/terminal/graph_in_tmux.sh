@@ -41,8 +41,9 @@ T new-session -d -s karvo -x 100 -y 30 \
    echo \$? > '$WORK/status'; sleep 5" ||
   fail "tmux did not start"
 wait_for "GRAPH DISPLAY TEST" 100 || fail "no text screen"
-sleep 0.3
-T capture-pane -e -p -t karvo >"$WORK/before"
+# The text screen once it stays as it is: two captures alike.
+wait_until 'T capture-pane -e -p -t karvo >"$WORK/before" && sleep 0.3 &&
+  T capture-pane -e -p -t karvo | cmp -s - "$WORK/before"' 100 || fail "the text screen does not settle"
 before_cursor=$(T display -p -t karvo '#{cursor_x},#{cursor_y}')
 
 T send-keys -t karvo g
@@ -81,13 +82,11 @@ wait_until '[ "$(picture_lines)" -eq 30 ]' 100 || fail "no picture back at 100 x
 
 T send-keys -t karvo Enter
 wait_for "GRAPH DISPLAY TEST" 50 || fail "the text screen did not come back"
-sleep 0.3
-T capture-pane -e -p -t karvo >"$WORK/after"
-after_cursor=$(T display -p -t karvo '#{cursor_x},#{cursor_y}')
-cmp -s "$WORK/before" "$WORK/after" || {
+wait_until 'T capture-pane -e -p -t karvo >"$WORK/after" && cmp -s "$WORK/before" "$WORK/after"' 100 || {
   diff "$WORK/before" "$WORK/after" | head -20
   fail "the text screen differs from the one before the picture"
 }
+after_cursor=$(T display -p -t karvo '#{cursor_x},#{cursor_y}')
 [ "$before_cursor" = "$after_cursor" ] || fail "cursor at $after_cursor, was at $before_cursor"
 [ "$before_cursor" = "9,11" ] || fail "cursor at $before_cursor, expected column 10, row 12"
 

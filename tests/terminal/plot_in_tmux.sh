@@ -1,59 +1,69 @@
 #!/bin/sh
 # The whole program in a detached tmux pane (no sixel: the graph as block
 # symbols): a fit of York's straight line and its plot in the default
-# settings. Checks the graph in symbols over the whole pane, the first Esc
-# saving plot001.bmp, and the output window back cell by cell after Enter.
-# Usage: plot_in_tmux.sh TMUX PROGRAM
+# settings. Checks the graph in symbols over the whole pane, tinted by its
+# elements where they belong (pane_check.py),
+# the first Esc saving data/plot001.bmp with its box over the graph, and the
+# output window back cell by cell, attributes included, after Enter.
+# Usage: plot_in_tmux.sh TMUX PYTHON PROGRAM
 set -u
 TMUX_BIN=$1
-PROGRAM=$2
+PYTHON=$2
+PROGRAM=$3
+command -v "$PYTHON" >/dev/null 2>&1 || { echo "FAIL: $PYTHON not found (tools/deps.sh installs it)"; exit 1; }
 . "$(dirname "$0")/tmux_common.sh"
 . "$(dirname "$0")/plot_problem.sh"
 
 DOWN=Down
 ENTER=Enter
-await() { wait_for "$1" 300 || fail "waited in vain for \"$1\""; }
+screen_text() { T capture-pane -p -t karvo; }
 press() { T send-keys -t karvo "$@"; }
+# The pane with its colours.
+pane() { T capture-pane -e -p -t karvo; }
 # Lines of the pane in the graph's light grey, as direct colour or as the
 # nearest 256-colour entry.
-graph_lines() { T capture-pane -e -p -t karvo | grep -c -e '8;2;170;170;170m' -e '8;5;248[m;]'; }
+graph_lines() { pane | grep -c -e '8;2;170;170;170m' -e '8;5;248[m;]'; }
 # Rows 2 to 25 of the text screen with their attributes.
 output_window() { T capture-pane -e -p -t karvo -S 1 -E 24; }
 
 write_problem
+# The pane's own terminal type: under xterm-256color curses would erase with
+# the background colour, and capture-pane does not report the colour of cells
+# so erased, which the comparison of the output window needs.
 T new-session -d -s karvo -x 100 -y 30 \
-  "cd '$WORK' && env -u COLORTERM TERM=xterm-256color '$PROGRAM'; echo \$? > '$WORK/status'; sleep 5" ||
+  "cd '$WORK' && env -u COLORTERM TERM=tmux-256color '$PROGRAM'; echo \$? > '$WORK/status'; sleep 5" ||
   fail "tmux did not start"
 fit_problem
-sleep 0.5
 output_window >"$WORK/before"
 
 press l
 choose "Graph with :" 1
-i=0
-until [ "$(graph_lines)" -eq 30 ]; do
-  [ "$i" -ge 100 ] && fail "no graph over the 30 rows of the pane"
-  sleep 0.1
-  i=$((i + 1))
-done
-T capture-pane -p -t karvo | grep -q "Base  Func" && fail "the stage bar shows through the graph"
+# The graph over the whole pane (a 4:3 picture of cells twice as high as
+# wide: 30 rows), drawn once: two captures alike.
+await_that '[ "$(graph_lines)" -eq 30 ] && pane >"$WORK/graph" && sleep 0.3 && pane | cmp -s - "$WORK/graph"' \
+  "no graph over the 30 rows of the pane"
+screen_text | grep -q "Base  Func" && fail "the stage bar shows through the graph"
+# Block symbols over the whole pane, tinted by the frame, the axes and the
+# figures where the layout puts them.
+[ "$(grep -c -F -e '▀' -e '▄' -e '█' -e '▌' -e '▐' -e '▖' -e '▗' -e '▘' -e '▝' -e '▚' -e '▞' "$WORK/graph")" -ge 15 ] ||
+  fail "the graph is not drawn in block symbols"
+"$PYTHON" "$(dirname "$0")/pane_check.py" york "$WORK/graph" || fail "the graph's symbols are not in their colours"
 
+# The first Esc saves the graph and shows its box over it; a key takes the
+# box away, and the graph is as it was.
 press Escape
-i=0
-until [ -s "$WORK/data/plot001.bmp" ]; do
-  [ "$i" -ge 50 ] && fail "Esc saved no data/plot001.bmp"
-  sleep 0.1
-  i=$((i + 1))
-done
+await_that '[ -s "$WORK/data/plot001.bmp" ]' "Esc saved no data/plot001.bmp"
 [ "$(wc -c <"$WORK/data/plot001.bmp")" -eq 153718 ] || fail "plot001.bmp is not 153718 bytes"
-sleep 0.3
-press Space  # the box "Graph saved in ..." over the graph
-sleep 0.3
+await_that '! pane | cmp -s - "$WORK/graph"' "no box over the graph after Esc"
+press Space
+await_that 'pane | cmp -s - "$WORK/graph"' "the graph is not back after the box"
+
+# Enter ends the display: the output window comes back as it was.
 press Enter
-await "Base  Func"
-sleep 0.3
-output_window >"$WORK/after"
-cmp -s "$WORK/before" "$WORK/after" || fail "the output window differs from the one before the plot"
+holds_within 'output_window | cmp -s - "$WORK/before"' || {
+  output_window | diff "$WORK/before" - | head -20
+  fail "the output window differs from the one before the plot"
+}
 
 press q
 choose "realy want to quit" 1

@@ -1,10 +1,11 @@
 #!/bin/sh
 # The whole program in xterm (VT340 with sixel graphics) under Xvfb: a fit
 # of York's straight line and its plot in the default settings, driven with
-# xdotool. xterm logs what the program writes, so each key waits for the
-# text it answers. Checks the graph in a screenshot as pixels (frame, axes,
-# curve and markers in their colours), the first Esc saving plot001.bmp, and
-# the text screen back as it was after Enter.
+# xdotool, each key sent once xterm shows the text it answers. Checks the
+# graph in a screenshot as pixels (frame, axes, curve and markers in their
+# colours where the layout puts them), the first Esc saving data/plot001.bmp
+# with its box over the graph, the screenshot equal to that file pixel for
+# pixel, and the text screen back as it was after Enter.
 # Usage: plot_in_xterm.sh XVFB XTERM XDOTOOL IMPORT PYTHON PROGRAM
 set -u
 XVFB=$1
@@ -17,73 +18,49 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/karvo-xterm.XXXXXX") || exit 1
 . "$(dirname "$0")/xterm_common.sh"
 . "$(dirname "$0")/plot_problem.sh"
 
-LOG="$WORK/output.log"
-MARK=0
 DOWN=Down
 ENTER=Return
-# The text written since the last key.
-await() {
-  i=0
-  until tail -c +$((MARK + 1)) "$LOG" 2>/dev/null | grep -a -q -F -- "$1"; do
-    [ "$i" -ge 300 ] && fail "waited in vain for \"$1\""
-    sleep 0.1
-    i=$((i + 1))
-  done
-}
-press() {
-  MARK=$(wc -c <"$LOG")
-  keys "$@"
-}
+press() { keys "$@"; }
 
 write_problem
 XTERM_COMMAND="cd '$WORK' && '$PROGRAM'; echo \$? > '$WORK/status'"
 start_x
-: >"$LOG"
-start_xterm -l -lf "$LOG"
+start_xterm
 fit_problem
-sleep 0.5
-shot "$WORK/before"
+# The text screen as it stays.
+await_that 'shot "$WORK/before" && sleep 0.3 && shot "$WORK/before2" && cmp -s "$WORK/before" "$WORK/before2"' \
+  "the text screen does not settle"
 
 press l
 choose "Graph with :" 1
-i=0
-until sleep 0.2 && shot "$WORK/graph" && check_shot plot "$WORK/graph" >/dev/null; do
-  i=$((i + 1))
-  [ "$i" -ge 100 ] && {
-    check_shot plot "$WORK/graph"
-    fail "the graph is not on the screen as pixels"
-  }
-done
+# The graph as pixels, drawn once: two screenshots alike.
+holds_within 'shot "$WORK/graph" && check_shot plot "$WORK/graph" >/dev/null && sleep 0.3 &&
+  shot "$WORK/graph2" && cmp -s "$WORK/graph" "$WORK/graph2"' || {
+  check_shot plot "$WORK/graph"
+  fail "the graph is not on the screen as pixels"
+}
 
+# The first Esc saves the graph and shows its box over it; a key takes the
+# box away, and the graph is as it was.
 keys Escape
-i=0
-until [ -s "$WORK/data/plot001.bmp" ]; do
-  [ "$i" -ge 50 ] && fail "Esc saved no data/plot001.bmp"
-  sleep 0.1
-  i=$((i + 1))
-done
-sleep 0.5
-keys space  # the box "Graph saved in ..." over the graph
-sleep 0.5
+await_that '[ -s "$WORK/data/plot001.bmp" ]' "Esc saved no data/plot001.bmp"
+await_that 'shot "$WORK/box" && check_shot box "$WORK/box" >/dev/null' "no box over the graph after Esc"
+keys space
+await_that 'shot "$WORK/graph2" && cmp -s "$WORK/graph" "$WORK/graph2"' "the graph is not back after its box"
 "$PYTHON" "$(dirname "$0")/shot_check.py" bmp "$WORK/data/plot001.bmp" || fail "data/plot001.bmp is not the graph"
+"$PYTHON" "$(dirname "$0")/shot_check.py" shotbmp "$WORK/graph" "$WORK/data/plot001.bmp" "$SCREEN_W" "$SCREEN_H" ||
+  fail "the screen does not show the picture of data/plot001.bmp"
+
+# Enter ends the display: the text screen comes back, no picture left over.
 keys Return
-i=0
-until sleep 0.2 && shot "$WORK/after" && same_text "$WORK/before" "$WORK/after" >/dev/null; do
-  i=$((i + 1))
-  [ "$i" -ge 50 ] && {
-    same_text "$WORK/before" "$WORK/after"
-    fail "the text screen did not come back as it was"
-  }
-done
+holds_within 'shot "$WORK/after" && same_text "$WORK/before" "$WORK/after" >/dev/null' || {
+  same_text "$WORK/before" "$WORK/after"
+  fail "the text screen did not come back as it was"
+}
 
 press q
 choose "realy want to quit" 1
-i=0
-until [ -s "$WORK/status" ]; do
-  [ "$i" -ge 50 ] && fail "the program did not end"
-  sleep 0.1
-  i=$((i + 1))
-done
+await_that '[ -s "$WORK/status" ]' "the program did not end"
 [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
 echo "PASS"
 exit 0

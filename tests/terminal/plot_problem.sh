@@ -1,9 +1,32 @@
 # Shared by the plot tests of the whole program: York's straight line through
-# Pearson's data (York 1966) in the directory $WORK/data, and the key strokes
-# from the stage bar to a finished fit, each sent once the screen shows the
-# text it answers. Sourced with WORK set and two functions defined:
-#   await TEXT   waits until the program has shown TEXT (fails otherwise)
-#   press KEY... sends the keys (xdotool / tmux key names differ; see below)
+# Pearson's data (York 1966) in the directory $WORK/data, the waits on the
+# text the terminal shows, and the key strokes from the stage bar to a
+# finished fit, each sent once the screen shows the text it answers.
+# Sourced with WORK set and these functions defined by the terminal's test:
+#   screen_text   prints the text the terminal shows now, line by line
+#   press KEY...  sends the keys (xdotool / tmux key names differ; see below)
+#   fail TEXT     reports the failure and ends the test
+
+# Waits (up to 60 s, however loaded the machine) until the screen shows $1.
+await() {
+  deadline=$(($(date +%s) + 60))
+  until screen_text | grep -q -F -- "$1"; do
+    [ "$(date +%s)" -ge "$deadline" ] && fail "waited in vain for \"$1\""
+    sleep 0.1
+  done
+}
+# Waits up to 60 s until the command $1 succeeds; holds_within answers
+# whether it did, await_that fails with $2 when it did not.
+holds_within() {
+  deadline=$(($(date +%s) + 60))
+  until eval "$1"; do
+    [ "$(date +%s)" -ge "$deadline" ] && return 1
+    sleep 0.2
+  done
+  return 0
+}
+await_that() { holds_within "$1" || fail "$2"; }
+
 write_problem() {
   mkdir -p "$WORK/data"
   printf '2 10 1 2\n' >"$WORK/data/basedata.dat"
@@ -30,7 +53,7 @@ choose() {  # choose TEXT K: option K of the box that shows TEXT
 }
 
 # From the stage bar: every input stage from the files in "data", then "Run"
-# with the Float precision rule, back at the bar.
+# with the Float precision rule, back at the bar once the run has ended.
 fit_problem() {
   await "Base  Func"
   press b
@@ -49,5 +72,8 @@ fit_problem() {
   choose "params.dat file" 3
   press r
   choose "Iterate until" 2
-  await "chi^2 ="
+  # The run shows its progress line until it has ended (after its closing
+  # tune); chi^2 stays.
+  await_that 'shown=$(screen_text) && printf "%s" "$shown" | grep -q -F "chi^2 =" &&
+    ! printf "%s" "$shown" | grep -q -F "Approximation run"' "the run did not end"
 }

@@ -5,9 +5,12 @@
   shot_check.py plot SHOT WIDTH HEIGHT           a plot of karvo24 after a fit
   shot_check.py sametext SHOT1 SHOT2 WIDTH HEIGHT  rows 2 to 25 of the text screen
   shot_check.py bmp FILE                         a picture file of such a plot
+  shot_check.py shotbmp SHOT FILE WIDTH HEIGHT   the screen showing that file
 
-Colours are the adapter's standard ones as the terminal shows them (a sixel
-colour register holds percentages, so a channel may be a few steps off).
+Colours are the adapter's standard ones as the terminal shows them: the
+program draws sixels with a fixed palette of 240 colours, whose entries lie
+within 10 of the standard ones in each channel, and a sixel colour register
+holds percentages, so a channel may be up to 12 steps off.
 Prints every check that fails and exits 1 then.
 """
 import sys
@@ -33,7 +36,7 @@ def load(path, width, height):
     return rgb
 
 
-def near(c, ref, tol=6):
+def near(c, ref, tol=12):
     return all(abs(a - b) <= tol for a, b in zip(c, ref))
 
 
@@ -100,31 +103,74 @@ def check_box(rgb, width, height):
 
 
 def check_plot(rgb, width, height):
-    """After a fit in the default settings: the frame, the axes and the
-    curves of the graph, each in its colour, inside the grey background."""
+    """York's line after its fit in the default settings, in the layout
+    derived in tests/scenarios/plot_picture_through_the_bar_test.cpp: the
+    light-red frame from column 6 to 637 and row 0 to 479, the blue axes on
+    row 459 (columns 81 to 612) and column 81 (rows 10 to 459), the light-blue
+    curve of the line y = 5.47991 - 0.480533 x from (81, 105.8) to (612,
+    447.4), the magenta markers of the measuring points, all on the grey
+    background of a picture 640 pixels wide."""
     o = origin(rgb, width, height, GREY)
     if o is None:
         return ["no light grey graph on the screen"]
     ox, oy = o
     failures = []
 
+    def expect(x, y, colour, what):
+        got = rgb(ox + x, oy + y)
+        if not near(got, colour):
+            failures.append("%s at (%d, %d): %s, expected %s" % (what, x, y, got, colour))
+
     def count(colour, x1, y1, x2, y2):
         return sum(1 for y in range(oy + y1, oy + y2) for x in range(ox + x1, ox + x2) if near(rgb(x, y), colour))
 
-    # The picture is 640 x 480; the frame runs around the plot box in light
-    # red, the axes in blue along its left and bottom sides, the curve in
-    # light blue inside it, the measured points in magenta.
-    if count(LIGHT_RED, 0, 0, 640, 480) < 1500:
-        failures.append("too little light red: no frame")
-    if count(BLUE, 0, 0, 640, 480) < 600:
-        failures.append("too little blue: no axes")
-    if count(LIGHT_BLUE, 60, 20, 620, 440) < 100:
-        failures.append("too little light blue: no curve")
-    if count(MAGENTA, 60, 20, 620, 440) < 9:
+    for x, y in ((6, 240), (637, 240), (320, 0), (320, 479)):
+        expect(x, y, LIGHT_RED, "frame")
+    expect(5, 240, GREY, "background left of the frame")
+    for x, y in ((300, 459), (81, 300), (606, 457), (79, 15)):
+        expect(x, y, BLUE, "axis")
+    # The curve: in every 20th column of the box, a light-blue pixel within a
+    # row of the line (the markers of the adjusted points lie over it in a few).
+    rows = 0
+    for x in range(100, 600, 20):
+        row = 10 + 449 / 6 * (7 - (5.47991 - 0.480533 * ((x - 81) * 9.5 / 531 - 0.5)))
+        if any(near(rgb(ox + x, oy + y), LIGHT_BLUE) for y in range(int(row) - 1, int(row) + 3)):
+            rows += 1
+    if rows < 22:
+        failures.append("the light-blue curve is on the line in only %d of 25 columns" % rows)
+    if count(MAGENTA, 60, 20, 620, 440) < 9 * 8:
         failures.append("no magenta markers of the measuring points")
     if near(rgb(ox + 640, oy + 240), GREY):
         failures.append("the graph is wider than 640 pixels")
     return failures
+
+
+# The screen's colours by pixel value: the adapter's standard ones, value 0
+# (the background) light grey.
+SCREEN = [GREY, BLUE, (0, 170, 0), (0, 170, 170), (170, 0, 0), MAGENTA, (170, 85, 0), GREY, (85, 85, 85),
+          LIGHT_BLUE, LIGHT_GREEN, (85, 255, 255), LIGHT_RED, (255, 85, 255), YELLOW, (255, 255, 255)]
+
+
+def check_shot_bmp(rgb, width, height, path):
+    """The graph on the screen is the picture file pixel for pixel, each in
+    the colour the screen shows its value in."""
+    data = open(path, "rb").read()
+    o = origin(rgb, width, height, GREY)
+    if o is None:
+        return ["no light grey graph on the screen"]
+    ox, oy = o
+    wrong = []
+    for y in range(480):
+        row = data[118 + (479 - y) * 320:118 + (480 - y) * 320]
+        for x in range(640):
+            value = row[x // 2] >> 4 if x % 2 == 0 else row[x // 2] & 15
+            if not near(rgb(ox + x, oy + y), SCREEN[value]):
+                wrong.append((x, y, value, rgb(ox + x, oy + y)))
+    if wrong:
+        x, y, value, got = wrong[0]
+        return ["%d pixels differ from the picture file, the first at (%d, %d): %s for value %d"
+                % (len(wrong), x, y, got, value)]
+    return []
 
 
 # The text cells of xterm's 10 x 20 font start 3 pixels in (border and
@@ -166,6 +212,9 @@ def main():
     what = sys.argv[1]
     if what == "bmp":
         failures = check_bmp(sys.argv[2])
+    elif what == "shotbmp":
+        width, height = int(sys.argv[4]), int(sys.argv[5])
+        failures = check_shot_bmp(load(sys.argv[2], width, height), width, height, sys.argv[3])
     elif what == "sametext":
         width, height = int(sys.argv[4]), int(sys.argv[5])
         failures = check_same_text(load(sys.argv[2], width, height), load(sys.argv[3], width, height), width)

@@ -1,6 +1,10 @@
 # Shared by the terminal tests: a private tmux server for one pane named
 # "karvo", a scratch working directory, and the waits on the pane's text.
-# Sourced with TMUX_BIN and PROGRAM set.
+# Sourced with TMUX_BIN and PROGRAM set; fails at once without tmux.
+command -v "$TMUX_BIN" >/dev/null 2>&1 || {
+  echo "FAIL: $TMUX_BIN not found (tools/deps.sh installs it)"
+  exit 1
+}
 SOCKET="karvo-test-$$"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/karvo-tmux.XXXXXX") || exit 1
 T() { "$TMUX_BIN" -L "$SOCKET" -f /dev/null "$@"; }

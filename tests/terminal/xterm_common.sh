@@ -1,9 +1,10 @@
 # Shared by the xterm tests: a private X server (Xvfb on a free display,
 # 1024 x 768), one xterm with sixel graphics (VT340, 256 colour registers, a
 # 10 x 20 font, 80 x 25 cells at the top-left corner) running $XTERM_COMMAND,
-# xdotool keys sent to it, and screenshots of the whole screen as raw RGB
-# checked by shot_check.py.
-# Sourced with XVFB, XTERM, XDOTOOL, IMPORT and PYTHON set and WORK made.
+# xdotool keys sent to it, the text xterm shows, and screenshots of the whole
+# screen as raw RGB checked by shot_check.py.
+# Sourced with XVFB, XTERM, XDOTOOL, IMPORT and PYTHON set and WORK made;
+# fails at once when one of these tools is missing.
 FONT='-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso10646-1'
 SCREEN_W=1024
 SCREEN_H=768
@@ -16,10 +17,17 @@ x_cleanup() {
   rm -rf "$WORK"
 }
 trap x_cleanup EXIT
+for tool in "$XVFB" "$XTERM" "$XDOTOOL" "$IMPORT" "$PYTHON"; do
+  command -v "$tool" >/dev/null 2>&1 || {
+    echo "FAIL: $tool not found (tools/deps.sh installs it)"
+    exit 1
+  }
+done
 
 fail() {
   echo "FAIL: $*"
   [ -s "$WORK/xterm.log" ] && cat "$WORK/xterm.log"
+  [ -n "${WINDOW:-}" ] && echo "--- screen:" && screen_text
   exit 1
 }
 
@@ -37,10 +45,13 @@ start_x() {
 }
 
 # Starts the xterm (with further xterm options, if any) and waits for its
-# window; WINDOW is its id.
+# window; WINDOW is its id. F9 is xterm's own key: it writes the text of the
+# screen into a file of $WORK/screen (see screen_text).
 start_xterm() {
   "$XTERM" -ti vt340 -tn xterm-256color -fn "$FONT" -geometry 80x25+0+0 \
-    -xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*allowSendEvents: true' "$@" \
+    -xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*allowSendEvents: true' \
+    -xrm "XTerm*printFileImmediate: $WORK/screen/text" -xrm 'XTerm*printOptsImmediate: 1' \
+    -xrm 'XTerm.VT100.translations: #override <Key>F9: print-immediate()' "$@" \
     -e sh -c "$XTERM_COMMAND" >"$WORK/xterm.log" 2>&1 &
   XTERM_PID=$!
   i=0
@@ -55,6 +66,20 @@ start_xterm() {
 }
 
 keys() { "$XDOTOOL" key --window "$WINDOW" "$@" 2>/dev/null; }
+
+# The 25 lines of text that xterm shows now (the program never sees the F9).
+screen_text() {
+  rm -rf "$WORK/screen"
+  mkdir -p "$WORK/screen"
+  keys F9
+  tries=0
+  until [ "$(cat "$WORK/screen/"* 2>/dev/null | wc -l)" -ge 25 ]; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 200 ] && return 1
+    sleep 0.05
+  done
+  cat "$WORK/screen/"*
+}
 
 # A screenshot as raw 8-bit RGB into file $1.
 shot() { "$IMPORT" -window root -depth 8 "rgb:$1"; }

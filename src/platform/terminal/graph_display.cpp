@@ -251,7 +251,12 @@ void GraphDisplay::Draw() {
     chafa_canvas_config_set_pixel_mode(config, pixels_ == Pixels::kSixel   ? CHAFA_PIXEL_MODE_SIXELS
                                                : pixels_ == Pixels::kKitty ? CHAFA_PIXEL_MODE_KITTY
                                                                            : CHAFA_PIXEL_MODE_ITERM2);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    // A sixel picture draws with the colour registers of a palette. libchafa's
+    // own palette, built from a sample of the picture, gives a colour that few
+    // pixels have (the markers) a mixed register of its neighbours; the fixed
+    // palette of 240 colours holds each of the 16 within 10 of every channel.
+    chafa_canvas_config_set_canvas_mode(config, pixels_ == Pixels::kSixel ? CHAFA_CANVAS_MODE_INDEXED_240
+                                                                          : CHAFA_CANVAS_MODE_TRUECOLOR);
     // An enlargement is made here, pixel by pixel; a reduction is left to
     // libchafa, whose averaging keeps thin lines visible.
     if (canvas_w * cell_w >= kFrameWidth && canvas_h * cell_h >= kFrameHeight) {
