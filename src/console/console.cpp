@@ -207,6 +207,15 @@ void DeleteLinesUp(int lines) {
   ShowMouse();
 }
 
+void ClearReportLines() {
+  HideMouse();
+  if (crt::WhereY() == crt::kScreenRows) crt::WriteLn();
+  crt::NormVideo();
+  crt::GotoXY(1, 24);
+  crt::DelLine();
+  crt::DelLine();
+}
+
 void WriteRed(std::string_view s) {
   HideMouse();
   WriteInRed(s);

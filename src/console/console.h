@@ -56,6 +56,10 @@ void EraseLines(int x, int n);
 // Deletes the cursor line and the `lines` lines above it (never past the
 // window's first line); the lines below move up, the cursor is in column 1.
 void DeleteLinesUp(int lines);
+// The end of a report before the program stops: with the pointer hidden, a
+// line end when the cursor is on the last line, the normal colours, and the
+// two lines from row 24 of the window deleted.
+void ClearReportLines();
 void WriteRed(std::string_view s);
 void FlashWrite(std::string_view s);
 void FlashWriteLn(std::string_view s);

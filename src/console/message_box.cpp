@@ -313,11 +313,7 @@ void ConfirmQuit() {
     HideMouse();
     crt::WriteLn(" Program terminated.");
     crt::Window(1, 1, crt::kScreenCols, crt::kScreenRows);
-    if (crt::WhereY() == crt::kScreenRows) crt::WriteLn();
-    crt::NormVideo();
-    crt::GotoXY(1, 24);
-    crt::DelLine();
-    crt::DelLine();
+    ClearReportLines();
     throw ProgramExit{0};
   }
 }

@@ -28,12 +28,7 @@ void FinishReport(int code) {
     while (crt::ReadKey().code != '\r') {
     }
   }
-  HideMouse();
-  if (crt::WhereY() == 25) crt::WriteLn("");
-  crt::NormVideo();
-  crt::GotoXY(1, 24);
-  crt::DelLine();
-  crt::DelLine();
+  ClearReportLines();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/segment_cut.h"
+
 namespace graphics {
 namespace {
 
@@ -56,28 +58,16 @@ int Read(int ax, int ay) {
 constexpr int kLineMargin = 4096;
 
 // Cuts the segment (viewport-relative) at the margin rectangle around the
-// screen (Liang-Barsky); false when nothing of it lies inside.
+// screen; false when nothing of it lies inside.
 bool CutToMargin(int& x1, int& y1, int& x2, int& y2) {
   const long double ox = G().view.x1, oy = G().view.y1;
   const long double lo_x = -kLineMargin - ox, hi_x = kWidth + kLineMargin - ox;
   const long double lo_y = -kLineMargin - oy, hi_y = kHeight + kLineMargin - oy;
   auto within = [&](int x, int y) { return x >= lo_x && x <= hi_x && y >= lo_y && y <= hi_y; };
   if (within(x1, y1) && within(x2, y2)) return true;
+  long double t0, t1;
+  if (!CutSegment(x1, y1, x2, y2, lo_x, lo_y, hi_x, hi_y, t0, t1)) return false;
   const long double dx = static_cast<long double>(x2) - x1, dy = static_cast<long double>(y2) - y1;
-  long double t0 = 0, t1 = 1;
-  auto clip = [&](long double p, long double q) {
-    if (p == 0) return q >= 0;
-    const long double t = q / p;
-    if (p < 0) {
-      if (t > t1) return false;
-      if (t > t0) t0 = t;
-    } else {
-      if (t < t0) return false;
-      if (t < t1) t1 = t;
-    }
-    return true;
-  };
-  if (!clip(-dx, x1 - lo_x) || !clip(dx, hi_x - x1) || !clip(-dy, y1 - lo_y) || !clip(dy, hi_y - y1)) return false;
   const int nx1 = static_cast<int>(std::lround(x1 + t0 * dx)), ny1 = static_cast<int>(std::lround(y1 + t0 * dy));
   const int nx2 = static_cast<int>(std::lround(x1 + t1 * dx)), ny2 = static_cast<int>(std::lround(y1 + t1 * dy));
   x1 = nx1, y1 = ny1, x2 = nx2, y2 = ny2;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/graphics.h"
+#include "platform/segment_cut.h"
 
 void CurvePolyline::Append(const PixelVertex& v) {
   if (static_cast<int>(buffer_.size()) == kCapacity) {
@@ -28,24 +29,12 @@ bool Fits16(const PixelVertex& v) {
   return v.x >= lo && v.x <= hi && v.y >= lo && v.y <= hi;
 }
 
-// Cuts the line from a to b at the rectangle 0..w x 0..h (Liang-Barsky);
+// Cuts the line from a to b at the rectangle 0..w x 0..h;
 // false when no part of it lies inside.
 bool CutAtViewport(PixelVertex& a, PixelVertex& b, Extended w, Extended h) {
+  Extended t0, t1;
+  if (!CutSegment(a.x, a.y, b.x, b.y, 0, 0, w, h, t0, t1)) return false;
   const Extended dx = b.x - a.x, dy = b.y - a.y;
-  Extended t0 = 0, t1 = 1;
-  auto clip = [&](Extended p, Extended q) {  // the part where p t <= q
-    if (p == 0) return q >= 0;
-    const Extended t = q / p;
-    if (p < 0) {
-      if (t > t1) return false;
-      if (t > t0) t0 = t;
-    } else {
-      if (t < t0) return false;
-      if (t < t1) t1 = t;
-    }
-    return true;
-  };
-  if (!clip(-dx, a.x) || !clip(dx, w - a.x) || !clip(-dy, a.y) || !clip(dy, h - a.y)) return false;
   const PixelVertex from{std::nearbyint(a.x + t0 * dx), std::nearbyint(a.y + t0 * dy)};
   const PixelVertex to{std::nearbyint(a.x + t1 * dx), std::nearbyint(a.y + t1 * dy)};
   a = from;

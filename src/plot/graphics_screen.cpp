@@ -94,12 +94,7 @@ void PlotErrorExit(int code) {
     crt::Write(" Program terminated.  <Enter>");
   ShowMouse();
   if (code != 0) crt::ReadLine();
-  HideMouse();
-  if (crt::WhereY() == 25) crt::WriteLn();
-  crt::NormVideo();
-  crt::GotoXY(1, 24);
-  crt::DelLine();
-  crt::DelLine();
+  ClearReportLines();
 }
 
 // The report itself runs after the plot's frames are left (RunProgram calls

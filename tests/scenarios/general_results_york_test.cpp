@@ -12,16 +12,16 @@
 #include "results/chi_square_tail.h"
 #include "results/uncertainty_format.h"
 #include "scenarios/scenario_fixture.h"
+#include "support/pearson_york.h"
 
 namespace {
 
-// York (1966), Pearson's data with York's weights w = 1/sigma^2; published
-// a1 = 5.47991022, a2 = -0.480533407, chi^2 = 11.866353.
-const long double kX[] = {0.0, 0.9, 1.8, 2.6, 3.3, 4.4, 5.2, 6.1, 6.5, 7.4};
-const long double kY[] = {5.9, 5.4, 4.4, 4.6, 3.5, 3.7, 2.8, 2.8, 2.4, 1.5};
-const long double kWx[] = {1000, 1000, 500, 800, 200, 80, 60, 20, 1.8, 1};
-const long double kWy[] = {1, 1.8, 4, 8, 20, 20, 70, 70, 100, 500};
-constexpr long double kA = 5.47991022L, kB = -0.480533407L;
+using pearson_york::kA;
+using pearson_york::kB;
+using pearson_york::kWx;
+using pearson_york::kWy;
+using pearson_york::kX;
+using pearson_york::kY;
 
 // For the line a + b x - y = 0 with independent errors the adjusted point is
 // the measured one moved by S G^T W f (G = (b, -1), W = 1/(G S G^T), f the
@@ -43,18 +43,7 @@ long double YorkR() {
 class GeneralResultsScenario : public scenario::ProgramScenario {};
 
 TEST_F(GeneralResultsScenario, YorkThroughTheStageBarWithTheFileSaved) {
-  Put("data/basedata.dat", "2 10 1 2\n");
-  Put("data/function.1", " a1+a2*x1-x2\r\n");
-  Put("data/points.dat",
-      "0.0 5.9\n0.9 5.4\n1.8 4.4\n2.6 4.6\n3.3 3.5\n4.4 3.7\n5.2 2.8\n6.1 2.8\n6.5 2.4\n7.4 1.5\n");
-  // 1/sqrt(w) to 16 digits.
-  Put("data/errors.dat",
-      "0.03162277660168379 1\n0.03162277660168379 0.7453559924999299\n"
-      "0.04472135954999579 0.5\n0.03535533905932738 0.3535533905932738\n"
-      "0.07071067811865475 0.2236067977499790\n0.1118033988749895 0.2236067977499790\n"
-      "0.1290994448735806 0.1195228609334394\n0.2236067977499790 0.1195228609334394\n"
-      "0.7453559924999299 0.1\n1 0.04472135954999579\n");
-  Put("data/params.dat", "5\n-0.5\n");
+  pearson_york::PutFiles("data");
   EnterProblemFromUserDirectory("data");
   Press("Base  Func", 'r');
   Choose("Iterate until", 2);
