@@ -26,6 +26,7 @@
 #include "engine/run_problem.h"
 #include "engine/stage_actions.h"
 #include "engine/stage_flags.h"
+#include "matrix/parallel.h"
 #include "platform/float_traits.h"
 #include "platform/headless/headless.h"
 
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--out") && i + 1 < argc) out_dir = argv[++i];
     if (!std::strcmp(argv[i], "--quick")) quick = true;
     if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
+    if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) parallel::SetThreadCount(std::atoi(argv[++i]));
   }
   // The program takes at most MaxCoords coordinates (8191 in the 8-byte
   // build): the largest compact problems are cut to that.

@@ -1,0 +1,155 @@
+#include "engine/equations.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/derivatives.h"
+#include "expr/eval_state.h"
+#include "expr/evaluator.h"
+#include "matrix/parallel.h"
+#include "matrix/progress.h"
+
+EquationForming EquationFormingWay = EquationForming::kBatched;
+
+namespace {
+
+constexpr int kFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+
+// One function-point connection: function k through used point p, equation e.
+struct Connection {
+  int k, p, e;
+};
+
+// The connections in the order their equations are formed.
+std::vector<Connection> Connections(CommonState& st) {
+  std::vector<Connection> list;
+  list.reserve(static_cast<size_t>(st.EqCount));
+  int e = 0;
+  for (int k = 1; k <= st.nf; ++k) {
+    const int16_t* row = st.FunctionPoints.RowPtr(k);
+    for (int j = 0; j < st.FunctionPoints.Cols() && row[j] != 0; ++j) {
+      const int p = row[j];
+      e = st.CompactMode ? p : e + 1;
+      list.push_back({k, p, e});
+    }
+  }
+  return list;
+}
+
+// The equation of connection c in context ctx: the coordinates of its point
+// into ctx.X, the derivatives into A and B, the value into Misclosures. False
+// when the evaluation met a domain error (ctx.Error).
+bool FormOne(EvalContext& ctx, CommonState& st, const Connection& c) {
+  const int d = st.d;
+  FloatMatrix& a = *st.ParamJacobian;
+  FloatMatrix& b = *st.CoordJacobian;
+  const IndexSet& uses = FunctionParams[static_cast<size_t>(c.k)];
+  ctx.Function = c.k;
+  const int base = (c.p - 1) * d;
+  for (int i = 1; i <= d; ++i) ctx.X[i] = st.AdjCoords[static_cast<size_t>(base + i)];
+  for (int s = 1; s <= st.rUsed; ++s) {
+    const int q = st.ParamList[static_cast<size_t>(s)];
+    Float& dst = *a.ElemPtr(c.e, s);
+    if (uses.Contains(q)) {
+      DerivByParameter(ctx, c.k, q, dst, st.UsedParamSteps.RowPtr(s));
+      if (ctx.Error) return false;
+    } else {
+      dst = 0;
+    }
+  }
+  for (int i = 1; i <= d; ++i) {
+    const int u = base + i;
+    Float& dst = st.CompactMode ? *b.ElemPtr(1, u) : *b.ElemPtr(c.e, u);
+    DerivByCoordinate(ctx, c.k, i, dst, st.UsedCoordSteps.RowPtr(u));
+    if (ctx.Error) return false;
+  }
+  st.Misclosures[static_cast<size_t>(c.e)] = ctx.Evaluate(c.k);
+  return !ctx.Error;
+}
+
+// Connections from..end in the main context, one by one.
+bool FormOneByOne(CommonState& st, const std::vector<Connection>& list, size_t from) {
+  for (size_t t = from; t < list.size(); ++t) {
+    if (!FormOne(MainEvalContext, st, list[t])) return false;
+    ProgressTick();
+  }
+  return true;
+}
+
+bool DrawsRandomNumbers(const CommonState& st) {
+  for (int k = 1; k <= st.nf; ++k) {
+    PrepareEvaluation(k);
+    if (CompiledFunctions[static_cast<size_t>(k)].Exec.draws_random) return true;
+  }
+  return false;
+}
+
+// One context per thread, holding what the functions address, with the
+// parameters and coordinates of the main context.
+std::vector<std::unique_ptr<WorkerEvalContext>> ThreadContexts(const CommonState& st) {
+  int x_count = st.d, a_count = st.r, slots = 1;
+  for (int k = 1; k <= st.nf; ++k) {
+    const CompiledFunction& f = CompiledFunctions[static_cast<size_t>(k)];
+    x_count = std::max(x_count, f.Exec.max_coordinate);
+    a_count = std::max(a_count, f.Exec.max_parameter);
+    slots = std::max(slots, static_cast<int>(f.Exec.steps.size()) - 1);
+  }
+  x_count = std::min(x_count, MaxParams);
+  a_count = std::min(a_count, MaxParams);
+  std::vector<std::unique_ptr<WorkerEvalContext>> contexts;
+  for (int t = 0; t < parallel::ThreadCount(); ++t) {
+    auto ctx = std::make_unique<WorkerEvalContext>();
+    ctx->Reserve(x_count, a_count, slots);
+    std::copy(XVector.begin() + 1, XVector.begin() + 1 + x_count, ctx->X + 1);
+    std::copy(AVector.begin() + 1, AVector.begin() + 1 + a_count, ctx->A + 1);
+    contexts.push_back(std::move(ctx));
+  }
+  return contexts;
+}
+
+// The main context as the one-by-one way leaves it: the result slots of each
+// function's last evaluation (the value at its last point), in the order of
+// the functions, so the last point's coordinates stay in XVector.
+void LeaveMainContext(CommonState& st, const std::vector<Connection>& list) {
+  for (size_t t = 0; t < list.size(); ++t) {
+    if (t + 1 < list.size() && list[t + 1].k == list[t].k) continue;
+    const int base = (list[t].p - 1) * st.d;
+    for (int i = 1; i <= st.d; ++i) XVector[static_cast<size_t>(i)] = st.AdjCoords[static_cast<size_t>(base + i)];
+    MainEvalContext.Evaluate(list[t].k);
+  }
+}
+
+bool FormBatched(CommonState& st, const std::vector<Connection>& list) {
+  const auto contexts = ThreadContexts(st);
+  std::fexcept_t caller_flags;
+  std::fegetexceptflag(&caller_flags, FE_ALL_EXCEPT);
+  const std::function<int(int, int)> item = [&](int slot, int i) {
+    EvalContext& ctx = *contexts[static_cast<size_t>(slot)];
+    std::feclearexcept(kFaults);
+    const bool ok = FormOne(ctx, st, list[static_cast<size_t>(i)]);
+    return ok && std::fetestexcept(kFaults) == 0 ? 0 : 1;
+  };
+  const std::function<void(int)> tick = [](int) { ProgressTick(); };
+  const int count = static_cast<int>(list.size());
+  const parallel::Failure failure = parallel::OrderedFor(count, parallel::GrainFor(count), item, tick);
+  std::fesetexceptflag(&caller_flags, FE_ALL_EXCEPT);
+  // From the first equation that failed on, one by one with every evaluation
+  // checked: it reports (or raises) what it met, or, when the flags only told
+  // of a fault that no evaluation had, it succeeds and the rest follow.
+  if (failure && !FormOneByOne(st, list, static_cast<size_t>(failure.item))) return false;
+  LeaveMainContext(st, list);
+  return true;
+}
+
+}  // namespace
+
+bool FormEquations(CommonState& st) {
+  const std::vector<Connection> list = Connections(st);
+  const bool one_by_one = EquationFormingWay == EquationForming::kOneByOne || DrawsRandomNumbers(st);
+  const bool formed = one_by_one ? FormOneByOne(st, list, 0) : FormBatched(st, list);
+  if (formed) CurrentFunction = st.nf;
+  return formed;
+}
