@@ -122,6 +122,13 @@ void LeaveMainContext(CommonState& st, const std::vector<Connection>& list) {
   }
 }
 
+// About the multiply-adds of one equation: 11 evaluations per derivative.
+double EquationWork(const CommonState& st) {
+  int instructions = 1;
+  for (int k = 1; k <= st.nf; ++k) instructions = std::max(instructions, CompiledFunctions[static_cast<size_t>(k)].Count);
+  return (st.rUsed + st.d) * (11.0 * instructions + 100);
+}
+
 bool FormBatched(CommonState& st, const std::vector<Connection>& list) {
   const auto contexts = ThreadContexts(st);
   std::fexcept_t caller_flags;
@@ -134,7 +141,7 @@ bool FormBatched(CommonState& st, const std::vector<Connection>& list) {
   };
   const std::function<void(int)> tick = [](int) { ProgressTick(); };
   const int count = static_cast<int>(list.size());
-  const parallel::Failure failure = parallel::OrderedFor(count, parallel::GrainFor(count), item, tick);
+  const parallel::Failure failure = parallel::OrderedFor(count, parallel::GrainFor(count, EquationWork(st)), item, tick);
   std::fesetexceptflag(&caller_flags, FE_ALL_EXCEPT);
   // From the first equation that failed on, one by one with every evaluation
   // checked: it reports (or raises) what it met, or, when the flags only told

@@ -25,6 +25,8 @@ class Reader {
   double operator()(int i, int j) const {
     return float_fast::Load(plain_ ? m_.RowPtr(i)[j - 1] : m_.Get(i, j));
   }
+  // A plain stored matrix (read from its rows, also from several threads).
+  bool Plain() const { return plain_; }
   // Columns j1..j2 of row i into out[0 .. j2-j1].
   void Row(int i, int j1, int j2, double* out) const {
     if (plain_) {

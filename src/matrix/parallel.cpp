@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cfenv>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "matrix/progress.h"
 #include "platform/run_time_error.h"
 
 namespace parallel {
@@ -229,7 +231,13 @@ void SetThreadCount(int n) { g_thread_count = n < 0 ? 0 : n; }
 
 bool OnWorkerThread() { return t_worker; }
 
-int GrainFor(int count) { return std::max(1, count / (8 * ThreadCount())); }
+int GrainFor(int count, double work) {
+  if (work < 0) return std::max(count, 1);  // one chunk: the caller's thread
+  // About 20 microseconds of work per chunk at the least.
+  constexpr double kChunkWork = 20000;
+  const int least = work > 0 ? static_cast<int>(std::min(1e9, std::ceil(kChunkWork / work))) : 1;
+  return std::max({1, least, count / (8 * ThreadCount())});
+}
 
 Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i)>& item,
                    const std::function<void(int i)>& done) {
@@ -255,6 +263,32 @@ Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i
   const std::function<void(int)> job = [&loop](int slot) { loop.Take(slot); };
   ThePool().Run(std::min(threads, chunks) - 1, job);
   return loop.Outcome();
+}
+
+namespace {
+
+void Rows(int rows, double work, const std::function<void(int, int)>& row, bool ticks) {
+  const std::function<void(int)> tick = [](int) { ProgressTick(); };
+  const Failure failure = OrderedFor(
+      rows, GrainFor(rows, work),
+      [&row](int slot, int i) {
+        row(slot, i + 1);
+        return 0;
+      },
+      ticks ? tick : std::function<void(int)>());
+  if (!failure) return;
+  if (ticks) ProgressTick();  // the tick at the start of the failing row
+  throw RunTimeError(failure.code);
+}
+
+}  // namespace
+
+void ForRows(int rows, double work, const std::function<void(int slot, int row)>& row) {
+  Rows(rows, work, row, false);
+}
+
+void TickedRows(int rows, double work, const std::function<void(int slot, int row)>& row) {
+  Rows(rows, work, row, true);
 }
 
 }  // namespace parallel

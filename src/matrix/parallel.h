@@ -53,7 +53,23 @@ struct Failure {
 Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i)>& item,
                    const std::function<void(int i)>& done = {});
 
-// A grain that gives each thread several chunks of a loop of count items.
-int GrainFor(int count);
+// A grain that gives each thread several chunks of a loop of count items,
+// each chunk at least worth waking a thread for: work is the cost of one
+// item in multiply-adds (0: unknown, taken as large; < 0: one chunk).
+int GrainFor(int count, double work = 0);
+
+// The rows 1..rows of a kernel, each of about `work` multiply-adds:
+// row(slot, i) on all cores (work < 0: on the calling thread alone, for
+// matrices whose Get must not be called from several threads). A RunTimeError in
+// row i (the first such row) is raised on the caller's thread, as a loop over
+// the rows one by one raises it.
+void ForRows(int rows, double work, const std::function<void(int slot, int row)>& row);
+
+// The same for a kernel that ticks once at the start of each row:
+// row(slot, i) on all cores, the caller's ProgressTick for every row of the
+// completed prefix. A RunTimeError in row i (the first such row) is raised on
+// the caller's thread after the ticks of rows 1..i, as a loop over the rows
+// one by one raises it.
+void TickedRows(int rows, double work, const std::function<void(int slot, int row)>& row);
 
 }  // namespace parallel

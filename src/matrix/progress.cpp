@@ -1,11 +1,28 @@
 #include "matrix/progress.h"
 
+#include <cassert>
+
+#include "matrix/parallel.h"
 #include "platform/crt.h"
 
 int ProgressDigit = 0;
 bool StopRequest = false;
+uint64_t ProgressTickCount = 0;
+
+namespace {
+int g_skip = 0;
+}  // namespace
+
+ProgressTicksShown::ProgressTicksShown(int n) { g_skip = n > 0 ? n : 0; }
+ProgressTicksShown::~ProgressTicksShown() { g_skip = 0; }
 
 void ProgressTick() {
+  assert(!parallel::OnWorkerThread());
+  if (g_skip > 0) {
+    --g_skip;
+    return;
+  }
+  ++ProgressTickCount;
   if (crt::KeyPressed()) {
     const crt::Key key = crt::ReadKey();  // an extended key arrives whole, code 0
     if (key.code < 33) StopRequest = true;
