@@ -42,9 +42,15 @@ class Reporting {
 };
 
 // One step: the operations of the common arithmetic in place, every other
-// one by its primitive. base[kind] is the vector of each operand kind.
-inline Extended Step(const ExecStep& s, const Extended* const* base) {
-  auto arg = [&](int t) { return base[s.kind[static_cast<size_t>(t)]][s.index[static_cast<size_t>(t)]]; };
+// one by its primitive. base[kind] is the vector of each operand kind; with
+// kPrevious the result of the step run just before is `previous`.
+template <bool kPrevious>
+[[gnu::always_inline]] inline Extended Step(const ExecStep& s, const Extended* const* base, Extended previous) {
+  auto arg = [&](int t) {
+    const uint8_t kind = s.kind[static_cast<size_t>(t)];
+    if (kPrevious && kind == kExecPrevious) return previous;
+    return base[kind][s.index[static_cast<size_t>(t)]];
+  };
   switch (s.op) {
     case kOpIden:
       return arg(0);
@@ -79,19 +85,28 @@ inline Extended Step(const ExecStep& s, const Extended* const* base) {
 
 // Runs the steps from the last to the first (or those listed, highest first)
 // while the context's error is clear; each result goes into the slot of its
-// step.
-void Execute(const ExecForm& e, const Extended* x, const Extended* a, Extended* slots, const bool& error,
-             const std::vector<int32_t>* only) {
-  const Extended* const base[5] = {kNoOperand, slots, e.constants.data(), x, a};
+// step. Answers slot 1 (kept at hand when step 1 ran last).
+Extended Execute(const ExecForm& e, const Extended* x, const Extended* a, Extended* slots, const bool& error,
+                 const std::vector<int32_t>* only) {
+  const Extended* const base[6] = {kNoOperand, slots, e.constants.data(), x, a, slots};
   const ExecStep* steps = e.steps.data();
+  Extended value = 0.0L;
+  int last = 0;
   if (only == nullptr) {
-    for (int n = static_cast<int>(e.steps.size()) - 1; n >= 1 && !error; --n) slots[n] = Step(steps[n], base);
+    for (int n = static_cast<int>(e.steps.size()) - 1; n >= 1 && !error; --n) {
+      value = Step<true>(steps[n], base, value);
+      slots[n] = value;
+      last = n;
+    }
   } else {
     for (const int32_t n : *only) {
       if (error) break;
-      slots[n] = Step(steps[n], base);
+      value = Step<false>(steps[n], base, 0.0L);
+      slots[n] = value;
+      last = n;
     }
   }
+  return last == 1 && !error ? value : slots[1];
 }
 
 template <int... K>
@@ -117,8 +132,7 @@ Extended EvalContext::Run(int k, const std::vector<int32_t>* only) {
       return Slots[1];
     }
     Reporting reporting(*this);
-    Execute(f.Exec, X, A, Slots, Error, only);
-    return Slots[1];
+    return Execute(f.Exec, X, A, Slots, Error, only);
   }
   assert(!parallel::OnWorkerThread());
   if (!ExecFormCurrent(f)) BuildExecForm(f);
@@ -131,13 +145,14 @@ Extended EvalContext::Run(int k, const std::vector<int32_t>* only) {
     std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
     std::feclearexcept(FE_ALL_EXCEPT);
   }
+  Extended value;
   {
     Running running(evaluating_);
-    Execute(f.Exec, X, A, Slots, Error, only);
+    value = Execute(f.Exec, X, A, Slots, Error, only);
   }
   if (std::fetestexcept(kFaults) != 0) RaiseFloatFaults();
   if (caller_flags) std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
-  return Slots[1];
+  return value;
 }
 
 Extended EvaluateFunction(int k) { return MainEvalContext.Run(k); }

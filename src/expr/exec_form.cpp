@@ -85,7 +85,8 @@ void BuildExecForm(CompiledFunction& f) {
     s.op = ins.Opcode;
     const OperandRef* args[3] = {&ins.Arg1, &ins.Arg2, &ins.Arg3};
     for (int t = 0; t < 3; ++t) {
-      s.kind[static_cast<size_t>(t)] = static_cast<uint8_t>(args[t]->kind);
+      const bool previous = args[t]->kind == OperandKind::kResult && args[t]->index == n + 1;
+      s.kind[static_cast<size_t>(t)] = previous ? kExecPrevious : static_cast<uint8_t>(args[t]->kind);
       s.index[static_cast<size_t>(t)] = args[t]->IsNone() ? 0 : args[t]->index;
       if (args[t]->kind == OperandKind::kCoordinate) e.max_coordinate = std::max(e.max_coordinate, args[t]->index);
       if (args[t]->kind == OperandKind::kParameter) e.max_parameter = std::max(e.max_parameter, args[t]->index);

@@ -67,7 +67,7 @@ struct Instruction {
 // as the primitives read them (the low 16 bits, signed).
 struct ExecStep {
   uint8_t op = 0;  // an operation code, or kExecProductPower
-  std::array<uint8_t, 3> kind{};  // OperandKind of Arg1..Arg3
+  std::array<uint8_t, 3> kind{};  // OperandKind of Arg1..Arg3, or kExecPrevious
   int16_t n1 = 0, n2 = 0;         // integer arguments; the exponent of kExecProductPower
   std::array<int32_t, 3> index{};
 };
@@ -76,6 +76,9 @@ struct ExecStep {
 // product of c factors a, which is exactly what P computes for such an
 // exponent (see PowerOp), decided once when the function is compiled.
 inline constexpr uint8_t kExecProductPower = 255;
+// An operand that is the result of instruction n + 1 (run just before n): a
+// whole evaluation keeps it at hand; it is also result slot index.
+inline constexpr uint8_t kExecPrevious = 5;
 
 // The form the evaluators run, derived from Code and Constants (exec_form.h).
 struct ExecForm {

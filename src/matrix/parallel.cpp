@@ -19,9 +19,13 @@ namespace parallel {
 
 namespace {
 
+// Asked once: the query reads the system's files.
 int MachineCores() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(std::min(n, 256u));
+  static const int cores = [] {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(std::min(n, 256u));
+  }();
+  return cores;
 }
 
 int g_thread_count = 0;  // 0: the machine's cores
