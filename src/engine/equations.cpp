@@ -139,7 +139,7 @@ bool FormBatched(CommonState& st, const std::vector<Connection>& list) {
     const bool ok = FormOne(ctx, st, list[static_cast<size_t>(i)]);
     return ok && std::fetestexcept(kFaults) == 0 ? 0 : 1;
   };
-  const std::function<void(int)> tick = [](int) { ProgressTick(); };
+  const std::function<void(int, int)> tick = [](int first, int end) { ProgressTicks(end - first); };
   const int count = static_cast<int>(list.size());
   const parallel::Failure failure = parallel::OrderedFor(count, parallel::GrainFor(count, EquationWork(st)), item, tick);
   std::fesetexceptflag(&caller_flags, FE_ALL_EXCEPT);

@@ -256,26 +256,28 @@ class FastInverse {
   // item(slot, i) for i < count on all cores, each of about `work`
   // multiply-adds, with ticks(i) ticks for every item of the completed
   // prefix; false after a fault.
-  template <class Item, class Ticks>
-  bool Items(int count, double work, Item&& item, Ticks&& ticks) {
+  template <class Item, class TicksOf>
+  bool Items(int count, double work, Item&& item, TicksOf&& ticks) {
     const parallel::Failure f = parallel::OrderedFor(
         count, parallel::GrainFor(count, work),
         [&](int slot, int i) {
           item(slot, i);
           return 0;
         },
-        [&](int i) {
-          for (int t = ticks(i); t > 0; --t) Tick();
+        [&](int first, int end) {
+          int count = 0;
+          for (int i = first; i < end; ++i) count += ticks(i);
+          Ticks(count);
         });
     return !f;
   }
 
-  void Tick() {
-    ProgressTick();
-    ++ticks_;
+  void Ticks(int count) {
+    ProgressTicks(count);
+    ticks_ += count;
   }
   void TicksUpTo(int count) {
-    while (ticks_ < count) Tick();
+    if (ticks_ < count) Ticks(count - ticks_);
   }
 
   // Steps k0 .. k1-1 on the columns of the panel (0-based); answers the step

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -58,7 +59,7 @@ class Pool {
       active_ = helpers;
       running_ = helpers;
       std::fegetenv(&env_);
-      ++generation_;
+      generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     job(0);
@@ -68,14 +69,23 @@ class Pool {
   }
 
  private:
+  // The jobs of a computation come one after the other with little between
+  // them: a worker that finished one watches for the next for a while
+  // before it sleeps, which saves the time of waking it.
+  static constexpr auto kWatch = std::chrono::microseconds(300);
+
   void Work(int slot) {
     t_worker = true;
     uint64_t seen = 0;
     for (;;) {
+      const auto until = std::chrono::steady_clock::now() + kWatch;
+      while (generation_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until) {
+        for (int k = 0; k < 64; ++k) Pause();
+      }
       std::unique_lock<std::mutex> lock(m_);
-      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      wake_.wait(lock, [&] { return stop_ || generation_.load(std::memory_order_relaxed) != seen; });
       if (stop_) return;
-      seen = generation_;
+      seen = generation_.load(std::memory_order_relaxed);
       if (slot > active_) continue;
       const std::function<void(int)>* job = job_;
       const std::fenv_t env = env_;
@@ -88,12 +98,18 @@ class Pool {
     }
   }
 
+  static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
   std::mutex m_;
   std::condition_variable wake_, finished_;
   std::vector<std::thread> threads_;
   const std::function<void(int)>* job_ = nullptr;
   std::fenv_t env_{};
-  uint64_t generation_ = 0;
+  std::atomic<uint64_t> generation_{0};
   int active_ = 0;
   int running_ = 0;
   bool stop_ = false;
@@ -117,7 +133,7 @@ constexpr int kForeignException = INT_MIN;
 // The state of one loop shared by its threads.
 class Loop {
  public:
-  Loop(int count, int grain, const std::function<int(int, int)>& item, const std::function<void(int)>& done)
+  Loop(int count, int grain, const std::function<int(int, int)>& item, const std::function<void(int, int)>& done)
       : count_(count),
         grain_(grain),
         chunks_((count + grain - 1) / grain),
@@ -193,14 +209,9 @@ class Loop {
         if (prefix_ >= chunks_ || !chunk_done_[static_cast<size_t>(prefix_)]) return;
       }
       const int lo = prefix_ * grain_, hi = std::min(count_, lo + grain_);
-      for (int i = lo; i < hi; ++i) {
-        if (i >= first_fail_.load()) {
-          prefix_ = chunks_;  // nothing after a failure is reported
-          return;
-        }
-        if (done_) done_(i);
-      }
-      ++prefix_;
+      const int end = std::min(hi, first_fail_.load());  // nothing after a failure is reported
+      if (done_ && end > lo) done_(lo, end);
+      prefix_ = end < hi ? chunks_ : prefix_ + 1;
     }
   }
 
@@ -216,7 +227,7 @@ class Loop {
 
   const int count_, grain_, chunks_;
   const std::function<int(int, int)>& item_;
-  const std::function<void(int)>& done_;
+  const std::function<void(int, int)>& done_;
   std::atomic<int> next_{0};
   std::atomic<int> first_fail_{INT_MAX};
   std::mutex m_;
@@ -237,27 +248,33 @@ bool OnWorkerThread() { return t_worker; }
 
 int GrainFor(int count, double work) {
   if (work < 0) return std::max(count, 1);  // one chunk: the caller's thread
-  // About 20 microseconds of work per chunk at the least.
-  constexpr double kChunkWork = 20000;
+  // About 5 microseconds of work per chunk at the least.
+  constexpr double kChunkWork = 5000;
   const int least = work > 0 ? static_cast<int>(std::min(1e9, std::ceil(kChunkWork / work))) : 1;
   return std::max({1, least, count / (8 * ThreadCount())});
 }
 
 Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i)>& item,
-                   const std::function<void(int i)>& done) {
+                   const std::function<void(int first, int end)>& done) {
   if (count <= 0) return {};
   grain = std::max(grain, 1);
   const int threads = ThreadCount();
   if (threads == 1 || count <= grain || t_worker || t_in_loop) {
-    for (int i = 0; i < count; ++i) {
-      int code = 0;
-      try {
-        code = item(0, i);
-      } catch (const RunTimeError& e) {
-        code = e.Code();
+    for (int lo = 0; lo < count; lo += grain) {
+      const int hi = std::min(count, lo + grain);
+      for (int i = lo; i < hi; ++i) {
+        int code = 0;
+        try {
+          code = item(0, i);
+        } catch (const RunTimeError& e) {
+          code = e.Code();
+        }
+        if (code != 0) {
+          if (done && i > lo) done(lo, i);
+          return {i, code};
+        }
       }
-      if (code != 0) return {i, code};
-      if (done) done(i);
+      if (done) done(lo, hi);
     }
     return {};
   }
@@ -272,14 +289,14 @@ Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i
 namespace {
 
 void Rows(int rows, double work, const std::function<void(int, int)>& row, bool ticks) {
-  const std::function<void(int)> tick = [](int) { ProgressTick(); };
+  const std::function<void(int, int)> tick = [](int first, int end) { ProgressTicks(end - first); };
   const Failure failure = OrderedFor(
       rows, GrainFor(rows, work),
       [&row](int slot, int i) {
         row(slot, i + 1);
         return 0;
       },
-      ticks ? tick : std::function<void(int)>());
+      ticks ? tick : std::function<void(int, int)>());
   if (!failure) return;
   if (ticks) ProgressTick();  // the tick at the start of the failing row
   throw RunTimeError(failure.code);

@@ -44,14 +44,15 @@ struct Failure {
 // item beyond it is started, while every item before it still runs to its end;
 // the answer is the first failing item.
 //
-// While the items run, the caller's thread calls done(i) once for every item
-// of the completed prefix, in ascending order: for items that succeeded and
-// stand before any failure (for the progress ticks).
+// While the items run, the caller's thread calls done(first, end) for the
+// items first .. end-1 as the completed prefix grows, in ascending order,
+// once for every item that succeeded and stands before any failure (for the
+// progress ticks).
 //
 // Called on a worker thread, or from within an item, the loop runs on the
 // calling thread alone.
 Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i)>& item,
-                   const std::function<void(int i)>& done = {});
+                   const std::function<void(int first, int end)>& done = {});
 
 // A grain that gives each thread several chunks of a loop of count items,
 // each chunk at least worth waking a thread for: work is the cost of one
@@ -66,7 +67,7 @@ int GrainFor(int count, double work = 0);
 void ForRows(int rows, double work, const std::function<void(int slot, int row)>& row);
 
 // The same for a kernel that ticks once at the start of each row:
-// row(slot, i) on all cores, the caller's ProgressTick for every row of the
+// row(slot, i) on all cores, the caller's progress ticks for the rows of the
 // completed prefix. A RunTimeError in row i (the first such row) is raised on
 // the caller's thread after the ticks of rows 1..i, as a loop over the rows
 // one by one raises it.

@@ -18,6 +18,11 @@ extern uint64_t ProgressTickCount;
 // at the cursor, leaves the cursor where it was and advances the digit.
 void ProgressTick();
 
+// count ticks at once (for work that completes in batches): the digit ends
+// where count ticks leave it, and up to count waiting keys are taken, as
+// count calls of ProgressTick would; only the last digit is written.
+void ProgressTicks(int count);
+
 // While it lives, the first n calls of ProgressTick do nothing: work that is
 // done again from its start (after a fault found out of order) ticks only
 // beyond the n ticks already shown.

@@ -43,9 +43,9 @@ TEST_P(ParallelLoop, EveryItemOnceAndThePrefixInOrderOnTheCaller) {
         ++runs[static_cast<size_t>(i)];
         return 0;
       },
-      [&](int i) {
+      [&](int first, int end) {
         done_elsewhere = done_elsewhere || std::this_thread::get_id() != caller;
-        done.push_back(i);
+        for (int i = first; i < end; ++i) done.push_back(i);
       });
   EXPECT_FALSE(f);
   for (int i = 0; i < count; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i;
@@ -71,7 +71,9 @@ TEST_P(ParallelLoop, FirstFailingItemInOrderIsTheAnswer) {
         if (i == 500) return 9;
         return 0;
       },
-      [&](int i) { done.push_back(i); });
+      [&](int first, int end) {
+        for (int i = first; i < end; ++i) done.push_back(i);
+      });
   ASSERT_TRUE(f);
   EXPECT_EQ(f.item, 300);
   EXPECT_EQ(f.code, 7);
@@ -103,8 +105,8 @@ TEST_P(ParallelLoop, AnErrorOfTheCallersReportEndsTheLoop) {
                      ++ran;
                      return 0;
                    },
-                   [](int i) {
-                     if (i == 10) throw RunTimeError(kCtrlBreak);
+                   [](int first, int end) {
+                     if (first <= 10 && 10 < end) throw RunTimeError(kCtrlBreak);
                    }),
                RunTimeError);
   EXPECT_GT(ran, 10);
