@@ -133,11 +133,16 @@ bool FormBatched(CommonState& st, const std::vector<Connection>& list) {
   const auto contexts = ThreadContexts(st);
   std::fexcept_t caller_flags;
   std::fegetexceptflag(&caller_flags, FE_ALL_EXCEPT);
+  // Every thread starts the loop with clear flags (the workers start every
+  // job so); an equation after which they are still clear leaves them clear
+  // for the next.
+  std::feclearexcept(FE_ALL_EXCEPT);
   const std::function<int(int, int)> item = [&](int slot, int i) {
     EvalContext& ctx = *contexts[static_cast<size_t>(slot)];
-    std::feclearexcept(kFaults);
     const bool ok = FormOne(ctx, st, list[static_cast<size_t>(i)]);
-    return ok && std::fetestexcept(kFaults) == 0 ? 0 : 1;
+    if (ok && std::fetestexcept(kFaults) == 0) return 0;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    return 1;
   };
   const std::function<void(int, int)> tick = [](int first, int end) { ProgressTicks(end - first); };
   const int count = static_cast<int>(list.size());
