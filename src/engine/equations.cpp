@@ -23,21 +23,37 @@ struct Connection {
   int k, p, e;
 };
 
-// The connections in the order their equations are formed.
-std::vector<Connection> Connections(CommonState& st) {
-  std::vector<Connection> list;
-  list.reserve(static_cast<size_t>(st.EqCount));
-  int e = 0;
-  for (int k = 1; k <= st.nf; ++k) {
-    const int16_t* row = st.FunctionPoints.RowPtr(k);
-    for (int j = 0; j < st.FunctionPoints.Cols() && row[j] != 0; ++j) {
-      const int p = row[j];
-      e = st.CompactMode ? p : e + 1;
-      list.push_back({k, p, e});
+// The connections in the order their equations are formed, found by their
+// running number t = 0 .. Count()-1 (function by function; nothing of the
+// size of the problem is kept).
+class Connections {
+ public:
+  explicit Connections(CommonState& st) : st_(st) {
+    start_.push_back(0);
+    for (int k = 1; k <= st.nf; ++k) {
+      const int16_t* row = st.FunctionPoints.RowPtr(k);
+      int j = 0;
+      while (j < st.FunctionPoints.Cols() && row[j] != 0) ++j;
+      start_.push_back(start_.back() + j);
     }
   }
-  return list;
-}
+  int Count() const { return start_.back(); }
+  Connection At(int t) const {
+    int k = 1;
+    while (start_[static_cast<size_t>(k)] <= t) ++k;
+    const int p = st_.FunctionPoints.RowPtr(k)[t - start_[static_cast<size_t>(k - 1)]];
+    return {k, p, st_.CompactMode ? p : t + 1};
+  }
+  // The last connection of function k is t (and k has one).
+  bool LastOfItsFunction(int t) const {
+    const Connection c = At(t);
+    return start_[static_cast<size_t>(c.k)] == t + 1;
+  }
+
+ private:
+  CommonState& st_;
+  std::vector<int> start_;  // start_[k]: the running number of function k+1's first
+};
 
 // The equation of connection c in context ctx: the coordinates of its point
 // into ctx.X, the derivatives into A and B, the value into Misclosures. False
@@ -71,9 +87,9 @@ bool FormOne(EvalContext& ctx, CommonState& st, const Connection& c) {
 }
 
 // Connections from..end in the main context, one by one.
-bool FormOneByOne(CommonState& st, const std::vector<Connection>& list, size_t from) {
-  for (size_t t = from; t < list.size(); ++t) {
-    if (!FormOne(MainEvalContext, st, list[t])) return false;
+bool FormOneByOne(CommonState& st, const Connections& list, int from) {
+  for (int t = from; t < list.Count(); ++t) {
+    if (!FormOne(MainEvalContext, st, list.At(t))) return false;
     ProgressTick();
   }
   return true;
@@ -113,12 +129,13 @@ std::vector<std::unique_ptr<WorkerEvalContext>> ThreadContexts(const CommonState
 // The main context as the one-by-one way leaves it: the result slots of each
 // function's last evaluation (the value at its last point), in the order of
 // the functions, so the last point's coordinates stay in XVector.
-void LeaveMainContext(CommonState& st, const std::vector<Connection>& list) {
-  for (size_t t = 0; t < list.size(); ++t) {
-    if (t + 1 < list.size() && list[t + 1].k == list[t].k) continue;
-    const int base = (list[t].p - 1) * st.d;
+void LeaveMainContext(CommonState& st, const Connections& list) {
+  for (int t = 0; t < list.Count(); ++t) {
+    if (!list.LastOfItsFunction(t)) continue;
+    const Connection c = list.At(t);
+    const int base = (c.p - 1) * st.d;
     for (int i = 1; i <= st.d; ++i) XVector[static_cast<size_t>(i)] = st.AdjCoords[static_cast<size_t>(base + i)];
-    MainEvalContext.Evaluate(list[t].k);
+    MainEvalContext.Evaluate(c.k);
   }
 }
 
@@ -129,7 +146,7 @@ double EquationWork(const CommonState& st) {
   return (st.rUsed + st.d) * (11.0 * instructions + 100);
 }
 
-bool FormBatched(CommonState& st, const std::vector<Connection>& list) {
+bool FormBatched(CommonState& st, const Connections& list) {
   const auto contexts = ThreadContexts(st);
   std::fexcept_t caller_flags;
   std::fegetexceptflag(&caller_flags, FE_ALL_EXCEPT);
@@ -139,19 +156,19 @@ bool FormBatched(CommonState& st, const std::vector<Connection>& list) {
   std::feclearexcept(FE_ALL_EXCEPT);
   const std::function<int(int, int)> item = [&](int slot, int i) {
     EvalContext& ctx = *contexts[static_cast<size_t>(slot)];
-    const bool ok = FormOne(ctx, st, list[static_cast<size_t>(i)]);
+    const bool ok = FormOne(ctx, st, list.At(i));
     if (ok && std::fetestexcept(kFaults) == 0) return 0;
     std::feclearexcept(FE_ALL_EXCEPT);
     return 1;
   };
   const std::function<void(int, int)> tick = [](int first, int end) { ProgressTicks(end - first); };
-  const int count = static_cast<int>(list.size());
+  const int count = list.Count();
   const parallel::Failure failure = parallel::OrderedFor(count, parallel::GrainFor(count, EquationWork(st)), item, tick);
   std::fesetexceptflag(&caller_flags, FE_ALL_EXCEPT);
   // From the first equation that failed on, one by one with every evaluation
   // checked: it reports (or raises) what it met, or, when the flags only told
   // of a fault that no evaluation had, it succeeds and the rest follow.
-  if (failure && !FormOneByOne(st, list, static_cast<size_t>(failure.item))) return false;
+  if (failure && !FormOneByOne(st, list, failure.item)) return false;
   LeaveMainContext(st, list);
   return true;
 }
@@ -159,7 +176,7 @@ bool FormBatched(CommonState& st, const std::vector<Connection>& list) {
 }  // namespace
 
 bool FormEquations(CommonState& st) {
-  const std::vector<Connection> list = Connections(st);
+  const Connections list(st);
   const bool one_by_one = EquationFormingWay == EquationForming::kOneByOne || DrawsRandomNumbers(st);
   const bool formed = one_by_one ? FormOneByOne(st, list, 0) : FormBatched(st, list);
   if (formed) CurrentFunction = st.nf;

@@ -77,6 +77,13 @@ bool SparseCopy(FloatMatrix& A, int eq_count, int r_used, SparseRows& out) {
     const Reader a(A);
     std::vector<double> row(static_cast<size_t>(r_used) + 1);
     out.start.assign(static_cast<size_t>(eq_count) + 1, 0);
+    size_t nonzero = 0;  // counted first, so the lists take no more than they hold
+    for (int e = 1; e <= eq_count; ++e) {
+      a.Row(e, 1, r_used, &row[1]);
+      for (int j = 1; j <= r_used; ++j) nonzero += row[j] != 0.0;
+    }
+    out.index.reserve(nonzero);
+    out.value.reserve(nonzero);
     for (int e = 1; e <= eq_count; ++e) {
       a.Row(e, 1, r_used, &row[1]);
       for (int j = 1; j <= r_used; ++j) {

@@ -146,7 +146,7 @@ class FastInverse {
       a_.resize(nn);
       b_.resize(nn);
       lt_.resize(nn);
-      f_.resize(static_cast<size_t>(n_) * kPanel);
+      pre_.resize(static_cast<size_t>(n_) * kPanel);
       cols_.assign(static_cast<size_t>(parallel::ThreadCount()), std::vector<double>(static_cast<size_t>(n_) + 1));
     } catch (const std::bad_alloc&) {
       return false;
@@ -230,8 +230,14 @@ class FastInverse {
   double& b(int i, int j) { return b_[static_cast<size_t>(i - 1) * n_ + (j - 1)]; }
   // lt(j, l) is element (l, j) of the inverse of L (l > j).
   double& lt(int j, int l) { return lt_[static_cast<size_t>(j - 1) * n_ + (l - 1)]; }
-  // The unrounded multiplier of row i (0-based) in step k0 + t of the panel.
-  Extended& mult(int i, int t) { return f_[static_cast<size_t>(i) * kPanel + static_cast<size_t>(t)]; }
+  // Element (i, k0 + t) of the panel (0-based) as it was before step k0 + t
+  // divided it by the pivot: the multiplier of row i in that step, unrounded,
+  // is this over the pivot, as the step itself computed it.
+  double& pre(int i, int t) { return pre_[static_cast<size_t>(i) * kPanel + static_cast<size_t>(t)]; }
+  Extended Multiplier(int i, int k0, int t) {
+    const int k = k0 + t;
+    return pre(i, t) / static_cast<Extended>(a(k + 1, k + 1));
+  }
 
   // work(); false when it met a value out of the range of Float.
   template <class Work>
@@ -298,14 +304,14 @@ class FastInverse {
       if (p != k) {
         std::swap(P[k + 1], P[p + 1]);
         std::swap_ranges(&a(k + 1, 1), &a(k + 1, 1) + n, &a(p + 1, 1));
-        std::swap_ranges(&mult(k, 0), &mult(k, 0) + (k - k0), &mult(p, 0));
+        std::swap_ranges(&pre(k, 0), &pre(k, 0) + (k - k0), &pre(p, 0));
       }
       const double* rk = &a(k + 1, 1);
       const Extended pivot = rk[k];
       for (int i = k + 1; i < n; ++i) {
         double* ri = &a(i + 1, 1);
+        pre(i, k - k0) = ri[k];
         const Extended f = ri[k] / pivot;
-        mult(i, k - k0) = f;
         ri[k] = RoundToFloat(f);
         for (int j = k + 1; j < k1; ++j) ri[j] = RoundToFloat(ri[j] - f * static_cast<Extended>(rk[j]));
       }
@@ -317,7 +323,7 @@ class FastInverse {
   void UpdateRow(int i, int k0, int steps, int c0, int c1) {
     double* ri = &a(i + 1, 1);
     for (int t = 0; t < steps; ++t) {
-      const Extended f = mult(i, t);
+      const Extended f = Multiplier(i, k0, t);
       const double* rk = &a(k0 + t + 1, 1);
       for (int j = c0; j < c1; ++j) ri[j] = RoundToFloat(ri[j] - f * static_cast<Extended>(rk[j]));
     }
@@ -452,7 +458,7 @@ class FastInverse {
   int n_;
   int ticks_ = 0;
   std::vector<double> a_, b_, lt_;
-  std::vector<Extended> f_;
+  std::vector<double> pre_;
   std::vector<std::vector<double>> cols_;
 };
 

@@ -85,8 +85,8 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
 
 enum class Way { kReference, kOneByOne, kOneThread, kAllCores };
 
-std::string WayName(const testing::TestParamInfo<Way>& info) {
-  switch (info.param) {
+std::string WayText(Way way) {
+  switch (way) {
     case Way::kReference:
       return "Reference";
     case Way::kOneByOne:
@@ -98,6 +98,8 @@ std::string WayName(const testing::TestParamInfo<Way>& info) {
   }
   return "";
 }
+std::string WayName(const testing::TestParamInfo<Way>& info) { return WayText(info.param); }
+void PrintTo(Way way, std::ostream* os) { *os << WayText(way); }
 
 class Forming : public testing::TestWithParam<Way> {
  protected:

@@ -85,7 +85,10 @@ inline uint64_t RunDigest(int iterations_made) {
   d.Add(st.UsedParamSteps);
   BuildAdjustedPointCovariances();
   d.Add(*st.AdjCovMatrix, st.nUsed, st.nUsed);
-  if (st.CompactMode) d.Add(*st.AdjCovBlocks, st.nUsed, st.nUsed);
+  if (st.CompactMode) {  // the diagonal blocks
+    for (int i = 1; i <= st.nUsed; ++i)
+      for (int j = (i - 1) / st.d * st.d + 1; j <= (i - 1) / st.d * st.d + st.d; ++j) d.Add(st.AdjCovBlocks->Get(i, j));
+  }
   return d.Value();
 }
 

@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "engine/equations.h"
@@ -24,19 +25,19 @@ namespace {
 const std::map<std::string, uint64_t>& LandedDigests() {
   static const std::map<std::string, uint64_t> digests =
 #if KARVO_FLOAT_SIZE == 4
-      {{"york", 0x087759493119329dull},         {"york_general", 0x88d9ba8c1483eff9ull},
-       {"ellipse20", 0x5dd1678ec6b7fdd7ull},    {"line300", 0x167b79470a05657eull},
-       {"ellipse200", 0x3d31f39ba141d5e4ull},   {"two_curves", 0xc5e8a7a615b9f81eull},
+      {{"york", 0xe2491b5c89554abdull}, {"york_general", 0x88d9ba8c1483eff9ull},
+       {"ellipse20", 0xe7e1eec00dfd08f4ull}, {"line300", 0x479e8623162f145full},
+       {"ellipse200", 0xcf619709f87d098bull}, {"two_curves", 0x1a0e40a52991c736ull},
        {"general150", 0x708b613f7a875c7full}};
 #elif KARVO_FLOAT_SIZE == 6
-      {{"york", 0xfa639ee891324428ull},         {"york_general", 0x01524cf8cc35bb4dull},
-       {"ellipse20", 0x2f65548a90b26fa8ull},    {"line300", 0x574c7254d85406a3ull},
-       {"ellipse200", 0xeaeaec9f415922c3ull},   {"two_curves", 0x4f5cc2179979a345ull},
+      {{"york", 0x8252989c16526e53ull}, {"york_general", 0x01524cf8cc35bb4dull},
+       {"ellipse20", 0x7f4f35848eac2c57ull}, {"line300", 0x5c39aa82560a9058ull},
+       {"ellipse200", 0x59a66e0d47d52b4dull}, {"two_curves", 0x53655809e00e6a3dull},
        {"general150", 0x0b785f5866a8e7f5ull}};
 #else
-      {{"york", 0x77ce9b8995ab0bfbull},         {"york_general", 0x86913b3af4f2a5e5ull},
-       {"ellipse20", 0x9fbcd276af1b4c89ull},    {"line300", 0xfdece7fc976b484full},
-       {"ellipse200", 0x399824aecc6cd33cull},   {"two_curves", 0xd450b756fd3d160full},
+      {{"york", 0x65827bfd8d03a21eull}, {"york_general", 0x86913b3af4f2a5e5ull},
+       {"ellipse20", 0x88b20b5da03ce95eull}, {"line300", 0xb750770f619be9f5ull},
+       {"ellipse200", 0x1e36e546b822ae05ull}, {"two_curves", 0x5b0602b0ca834521ull},
        {"general150", 0x043ce9eb8fa43c44ull}};
 #endif
   return digests;
@@ -47,6 +48,7 @@ struct Way {
   int threads;
   EquationForming forming;
 };
+void PrintTo(const Way& w, std::ostream* os) { *os << w.name; }
 
 class LandedResults : public testing::TestWithParam<Way> {
  protected:
