@@ -2,33 +2,6 @@
 
 using deriv_detail::Adaptive;
 
-namespace {
-
-// Function f in ctx while element k of X or A varies: the first time a whole
-// evaluation, then only the instructions that depend on that element (the
-// other slots keep the values they have for every trial point).
-class VaryingEvaluation {
- public:
-  VaryingEvaluation(EvalContext& ctx, int f, bool parameter, int k)
-      : ctx_(ctx), f_(f), parameter_(parameter), k_(k) {}
-
-  Extended operator()() {
-    if (dependents_ != nullptr) return ctx_.EvaluateAgain(f_, *dependents_);
-    const Extended value = ctx_.Evaluate(f_);  // also makes the evaluators' form current
-    const ExecForm& e = CompiledFunctions[static_cast<size_t>(f_)].Exec;
-    dependents_ = parameter_ ? &e.VaryingA(k_) : &e.VaryingX(k_);
-    return value;
-  }
-
- private:
-  EvalContext& ctx_;
-  const int f_;
-  const bool parameter_;
-  const int k_;
-  const std::vector<int32_t>* dependents_ = nullptr;
-};
-
-}  // namespace
 
 Extended AdaptiveDerivative(UserFunction F, EvalVector& X, EvalVector& A, Extended& element,
                             const Extended* step_row, bool* redone) {

@@ -155,6 +155,31 @@ class WorkerEvalContext : public EvalContext {
 // The context whose evaluation runs on this thread when it defers its
 // reports, else the main context: the one a domain error belongs to.
 EvalContext& ReportingContext();
+
+// The evaluations of function k in a context while element `element` of X
+// (or of A) varies, as at the trial points of a numeric derivative: the first
+// a whole evaluation (Evaluate), the others of the instructions that depend
+// on that element (EvaluateAgain). A deferring context runs the others
+// without looking the function up again.
+class VaryingEvaluation {
+ public:
+  VaryingEvaluation(EvalContext& ctx, int k, bool parameter, int element)
+      : ctx_(ctx), k_(k), parameter_(parameter), element_(element) {}
+  ~VaryingEvaluation();
+  VaryingEvaluation(const VaryingEvaluation&) = delete;
+  VaryingEvaluation& operator=(const VaryingEvaluation&) = delete;
+
+  // The function's value at X and A as they are now.
+  Extended operator()();
+
+ private:
+  EvalContext& ctx_;
+  const int k_;
+  const bool parameter_;
+  const int element_;
+  const ExecForm* form_ = nullptr;
+  const std::vector<int32_t>* dependents_ = nullptr;
+};
 // A copy of nf; the domain-error report shows the ordinal only when it is not 1.
 extern int FunctionCount;
 

@@ -155,6 +155,23 @@ Extended EvalContext::Run(int k, const std::vector<int32_t>* only) {
   return value;
 }
 
+VaryingEvaluation::~VaryingEvaluation() {
+  if (form_ != nullptr && ctx_.DefersReports()) t_reporting = nullptr;
+}
+
+Extended VaryingEvaluation::operator()() {
+  if (dependents_ == nullptr) {
+    const Extended value = ctx_.Evaluate(k_);  // (makes the evaluators' form current)
+    if (k_ < 1 || k_ > kMaxFunctions || !ExecFormCurrent(CompiledFunctions[static_cast<size_t>(k_)])) return value;
+    form_ = &CompiledFunctions[static_cast<size_t>(k_)].Exec;
+    dependents_ = parameter_ ? &form_->VaryingA(element_) : &form_->VaryingX(element_);
+    return value;
+  }
+  if (!ctx_.DefersReports()) return ctx_.EvaluateAgain(k_, *dependents_);
+  t_reporting = &ctx_;  // until the series ends
+  return Execute(*form_, ctx_.X, ctx_.A, ctx_.Slots, ctx_.Error, dependents_);
+}
+
 Extended EvaluateFunction(int k) { return MainEvalContext.Run(k); }
 
 void PrepareEvaluation(int k) {
