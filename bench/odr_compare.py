@@ -268,7 +268,10 @@ def machine():
 
 
 def karvo_fit(exe, name, out_dir=None):
-    cmd = [exe, "--problem", name, "--repeats", "2"]
+    """One bench_fit process of 3 fits: its result line; the first fit of a
+    process starts the threads and meets fresh memory, so a round takes the
+    median of the other two (warm, as the peers' fits are)."""
+    cmd = [exe, "--problem", name, "--repeats", "3"]
     if out_dir:
         cmd += ["--out", out_dir]
     text = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
@@ -287,9 +290,9 @@ def compare(exe, size, name, rounds):
     karvo = []
     results = {label: [] for label, _ in peers(kind)}
     for label, fit in peers(kind):
-        fit(p)  # once before the rounds, as karvo24's first fit of each process is not timed
+        fit(p)  # once before the rounds, as karvo24's first fit of each process does not count
     for _ in range(rounds):
-        karvo.append(karvo_fit(exe, name)["times"][-1])  # the second fit of the process
+        karvo.append(median(karvo_fit(exe, name)["times"][1:]))
         for label, fit in peers(kind):
             results[label].append(fit(p))
     ka = np.array(first["params"])

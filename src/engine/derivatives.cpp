@@ -1,5 +1,7 @@
 #include "engine/derivatives.h"
 
+#include "matrix/float_fast.h"
+
 using deriv_detail::Adaptive;
 
 
@@ -28,7 +30,7 @@ void DerivByParameter(UserFunction F, EvalVector& X, EvalVector& A, int k, Float
 void DerivByCoordinate(EvalContext& ctx, int f, int k, Float& D, const Extended* step_row) {
   VaryingEvaluation evaluate(ctx, f, false, k);
   const Extended deriv = Adaptive(evaluate, ctx.X[k], step_row, nullptr);
-  D = ctx.Error ? Float(0.0L) : Float(deriv);
+  float_fast::Store(D, ctx.Error ? 0.0L : deriv);
 }
 
 void DerivByCoordinate(EvalContext& ctx, int f, int k, Extended& D, const Extended* step_row) {
@@ -39,5 +41,5 @@ void DerivByCoordinate(EvalContext& ctx, int f, int k, Extended& D, const Extend
 void DerivByParameter(EvalContext& ctx, int f, int k, Float& D, const Extended* step_row) {
   VaryingEvaluation evaluate(ctx, f, true, k);
   const Extended deriv = Adaptive(evaluate, ctx.A[k], step_row, nullptr);
-  D = ctx.Error ? Float(0.0L) : Float(deriv);
+  float_fast::Store(D, ctx.Error ? 0.0L : deriv);
 }

@@ -9,6 +9,7 @@
 #include "engine/derivatives.h"
 #include "expr/eval_state.h"
 #include "expr/evaluator.h"
+#include "matrix/float_fast.h"
 #include "matrix/parallel.h"
 #include "matrix/progress.h"
 
@@ -65,7 +66,7 @@ bool FormOne(EvalContext& ctx, CommonState& st, const Connection& c) {
   const IndexSet& uses = FunctionParams[static_cast<size_t>(c.k)];
   ctx.Function = c.k;
   const int base = (c.p - 1) * d;
-  for (int i = 1; i <= d; ++i) ctx.X[i] = st.AdjCoords[static_cast<size_t>(base + i)];
+  for (int i = 1; i <= d; ++i) ctx.X[i] = float_fast::Load(st.AdjCoords[static_cast<size_t>(base + i)]);
   for (int s = 1; s <= st.rUsed; ++s) {
     const int q = st.ParamList[static_cast<size_t>(s)];
     Float& dst = *a.ElemPtr(c.e, s);
@@ -82,7 +83,7 @@ bool FormOne(EvalContext& ctx, CommonState& st, const Connection& c) {
     DerivByCoordinate(ctx, c.k, i, dst, st.UsedCoordSteps.RowPtr(u));
     if (ctx.Error) return false;
   }
-  st.Misclosures[static_cast<size_t>(c.e)] = ctx.Evaluate(c.k);
+  float_fast::Store(st.Misclosures[static_cast<size_t>(c.e)], ctx.Evaluate(c.k));
   return !ctx.Error;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/run_error_handlers.h"
 #include "engine/run_preparation.h"
 #include "expr/eval_state.h"
+#include "matrix/float_fast.h"
 #include "matrix/kernels.h"
 #include "matrix/progress.h"
 #include "platform/crt.h"
@@ -74,7 +75,8 @@ void UpdateFromStep(CommonState& st) {
   VecAdd(st.ObsCoords, st.CoordCorrections, st.AdjCoords, st.nUsed, err);
   for (int u = 1; u <= st.nUsed; ++u) {
     const size_t i = static_cast<size_t>(u);
-    st.AdjCoordChanges[i] = static_cast<Extended>(st.AdjCoords[i]) - st.AdjCoordChanges[i];
+    float_fast::Store(st.AdjCoordChanges[i], static_cast<Extended>(float_fast::Load(st.AdjCoords[i])) -
+                                                 float_fast::Load(st.AdjCoordChanges[i]));
   }
   ChiSquare(*st.WeightMatrix, *st.CoordJacobian, st.CoordCorrections, st.Chi2, st.EqCount, st.nUsed,
             st.CompactMode);

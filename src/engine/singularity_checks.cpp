@@ -169,7 +169,7 @@ bool EliminateWithCompletePivoting(int n, FloatMatrix& T, int& sign) {
     outcome = Eliminate(n, rows, sign, false);
   }
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) T.RowPtr(i)[j - 1] = rows.At(i, j);
+    for (int j = 1; j <= n; ++j) T.RowPtr(i)[j - 1] = float_fast::FromExact(rows.At(i, j));
   return outcome == Elimination::kRegular;
 }
 

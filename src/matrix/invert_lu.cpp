@@ -214,8 +214,7 @@ class FastInverse {
       Float* row = A_.RowPtr(i + 1);
       Float* out = B_.RowPtr(i + 1);
       for (int j = 1; j <= n; ++j) {
-        row[j - 1] = ar[j - 1];
-        out[P[j] - 1] = ar[j - 1];
+        row[j - 1] = out[P[j] - 1] = float_fast::FromExact(ar[j - 1]);
       }
     });
     return true;
@@ -449,7 +448,7 @@ class FastInverse {
     Rows(n_, [&](int i) {
       Float* row = A_.RowPtr(i + 1);
       const double* ar = &a(i + 1, 1);
-      for (int j = 0; j < n_; ++j) row[j] = ar[j];
+      for (int j = 0; j < n_; ++j) row[j] = float_fast::FromExact(ar[j]);
     });
   }
 

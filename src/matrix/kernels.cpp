@@ -171,7 +171,7 @@ void VecAdd(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, i
   }
   assert(a.size() > static_cast<size_t>(n) && b.size() > static_cast<size_t>(n) &&
          c.size() > static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) c[i] = a[i] + b[i];
+  for (int i = 1; i <= n; ++i) float_fast::Store(c[i], static_cast<Extended>(Load(a[i])) + Load(b[i]));
   err = 0;
 }
 
@@ -182,7 +182,7 @@ void VecSub(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, i
   }
   assert(a.size() > static_cast<size_t>(n) && b.size() > static_cast<size_t>(n) &&
          c.size() > static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) c[i] = a[i] - b[i];
+  for (int i = 1; i <= n; ++i) float_fast::Store(c[i], static_cast<Extended>(Load(a[i])) - Load(b[i]));
   err = 0;
 }
 
@@ -203,7 +203,7 @@ void MatVec(FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_rows, 
       const Float* row = M.RowPtr(i);
       Extended s = 0.0L;
       for (int j = 0; j < n_cols; ++j) s += static_cast<Extended>(Load(row[j])) * vd[j];
-      out[i] = s;
+      float_fast::Store(out[i], s);
     });
   } else {
     for (int i = 1; i <= n_rows; ++i) {
@@ -237,7 +237,7 @@ void MatTVec(FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_out, 
         const Float* row = M.RowPtr(j);
         for (int i = i0; i < i1; ++i) acc[i] += static_cast<Extended>(Load(row[i])) * vj;
       }
-      for (int i = i0; i < i1; ++i) out[i + 1] = acc[i];
+      for (int i = i0; i < i1; ++i) float_fast::Store(out[i + 1], acc[i]);
     });
   } else {
     for (int i = 1; i <= n_out; ++i) {
@@ -267,7 +267,7 @@ void MatMul(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& R, int n1, int n2, int 
       OpRow(X, false, i, n2, w.vec.data());
       TimesVec(yc.data(), w.vec.data(), n3, n2, w.acc.data());
       Float* out = R.RowPtr(i);
-      for (int k = 0; k < n3; ++k) out[k] = w.acc[k];
+      for (int k = 0; k < n3; ++k) float_fast::Store(out[k], w.acc[k]);
     });
   } else {
     for (int i = 1; i <= n1; ++i) {
@@ -308,7 +308,7 @@ bool TripleFast(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& Z, FloatMatrix& R, 
       for (int k = 0; k < n3; ++k) w.buf[k] = RoundToFloat(w.acc[k]);
       TimesVec(oc.data(), w.buf.data(), n4, n3, w.acc.data());
       Float* out = R.RowPtr(i);
-      for (int l = 0; l < n4; ++l) out[l] = w.acc[l];
+      for (int l = 0; l < n4; ++l) float_fast::Store(out[l], w.acc[l]);
     });
   } else {
     if (!TryAlloc(oc, static_cast<size_t>(n1) * n2)) return false;
@@ -320,7 +320,7 @@ bool TripleFast(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& Z, FloatMatrix& R, 
       TimesVec(yc.data(), w.vec.data(), n2, n3, w.acc.data());
       for (int j = 0; j < n2; ++j) w.buf[j] = RoundToFloat(w.acc[j]);
       TimesVec(oc.data(), w.buf.data(), n1, n2, w.acc.data());
-      for (int i = 1; i <= n1; ++i) R.RowPtr(i)[l - 1] = w.acc[i - 1];
+      for (int i = 1; i <= n1; ++i) float_fast::Store(R.RowPtr(i)[l - 1], w.acc[i - 1]);
     });
   }
   return true;
