@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/least_squares_internal.h"
+#include "matrix/parallel.h"
 #include "matrix/progress.h"
 #include "platform/run_time_error.h"
 
@@ -26,12 +27,12 @@ inline double Strip(const FloatMatrix& S, int i, int j) {
 void CompactMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count,
                        int d) {
   const Reader b(B);
-  for (int e = 1; e <= eq_count; ++e) {
+  parallel::ForRows(eq_count, b.Plain() ? 2.0 * d : -1, [&](int, int e) {
     const int base = (e - 1) * d;
     Extended sum = 0.0L;
     for (int j = base + 1; j <= base + d; ++j) sum += Extended(b(1, j)) * LoadV(v, j);
     StoreV(w, e, sum - LoadV(w, e));
-  }
+  });
 }
 
 void CompactEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count,
@@ -223,9 +224,19 @@ void CompactCoordinateCorrections(FloatMatrix& A, FloatMatrix& B, FloatMatrix& S
   const Reader read_w(W);
   std::vector<double> dav(static_cast<size_t>(r_used) + 1);
   for (int j = 1; j <= r_used; ++j) dav[j] = LoadV(da, j);
-  std::vector<double> arow(static_cast<size_t>(r_used) + 1);
-  std::vector<double> b(static_cast<size_t>(d) + 1);
-  for (int e = 1; e <= eq_count; ++e) {
+  // The equations on all cores, each with rows of A and B of its thread.
+  struct Scratch {
+    std::vector<double> arow, b;
+  };
+  std::vector<Scratch> scratch(static_cast<size_t>(parallel::ThreadCount()));
+  for (Scratch& t : scratch) {
+    t.arow.resize(static_cast<size_t>(r_used) + 1);
+    t.b.resize(static_cast<size_t>(d) + 1);
+  }
+  const bool plain = a.Plain() && read_b.Plain() && read_w.Plain();
+  parallel::ForRows(eq_count, plain ? 2.0 * (r_used + d * d) : -1, [&](int slot, int e) {
+    std::vector<double>& arow = scratch[static_cast<size_t>(slot)].arow;
+    std::vector<double>& b = scratch[static_cast<size_t>(slot)].b;
     a.Row(e, 1, r_used, &arow[1]);
     Extended sum = 0.0L;
     for (int j = 1; j <= r_used; ++j) sum += Extended(arow[j]) * dav[j];
@@ -237,7 +248,7 @@ void CompactCoordinateCorrections(FloatMatrix& A, FloatMatrix& B, FloatMatrix& S
       for (int j = 1; j <= d; ++j) g += Extended(Strip(S, i, base + j)) * b[j];
       StoreV(v, base + i, c * g);
     }
-  }
+  });
 }
 
 void CompactChiSquare(FloatMatrix& W, FloatMatrix& B, const FloatVector& v, Float& chi2,
