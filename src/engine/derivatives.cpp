@@ -27,19 +27,22 @@ void DerivByParameter(UserFunction F, EvalVector& X, EvalVector& A, int k, Float
   D = EvalError ? Float(0.0L) : Float(deriv);
 }
 
-void DerivByCoordinate(EvalContext& ctx, int f, int k, Float& D, const Extended* step_row) {
-  VaryingEvaluation evaluate(ctx, f, false, k);
+void DerivByCoordinate(EvalContext& ctx, int f, int k, Float& D, const Extended* step_row,
+                       const EvaluationBase* base) {
+  VaryingEvaluation evaluate(ctx, f, false, k, base);
   const Extended deriv = Adaptive(evaluate, ctx.X[k], step_row, nullptr);
   float_fast::Store(D, ctx.Error ? 0.0L : deriv);
 }
 
-void DerivByCoordinate(EvalContext& ctx, int f, int k, Extended& D, const Extended* step_row) {
-  VaryingEvaluation evaluate(ctx, f, false, k);
+void DerivByCoordinate(EvalContext& ctx, int f, int k, Extended& D, const Extended* step_row,
+                       const EvaluationBase* base) {
+  VaryingEvaluation evaluate(ctx, f, false, k, base);
   D = Adaptive(evaluate, ctx.X[k], step_row, nullptr);
 }
 
-void DerivByParameter(EvalContext& ctx, int f, int k, Float& D, const Extended* step_row) {
-  VaryingEvaluation evaluate(ctx, f, true, k);
+void DerivByParameter(EvalContext& ctx, int f, int k, Float& D, const Extended* step_row,
+                      const EvaluationBase* base) {
+  VaryingEvaluation evaluate(ctx, f, true, k, base);
   const Extended deriv = Adaptive(evaluate, ctx.A[k], step_row, nullptr);
   float_fast::Store(D, ctx.Error ? 0.0L : deriv);
 }

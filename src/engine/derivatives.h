@@ -46,10 +46,15 @@ void DerivByCoordinate(UserFunction F, EvalVector& X, EvalVector& A, int k, Exte
 void DerivByParameter(UserFunction F, EvalVector& X, EvalVector& A, int k, Float& D,
                       const Extended* step_row);
 
-// The same three in an evaluation context, of function f.
-void DerivByCoordinate(EvalContext& ctx, int f, int k, Float& D, const Extended* step_row);
-void DerivByCoordinate(EvalContext& ctx, int f, int k, Extended& D, const Extended* step_row);
-void DerivByParameter(EvalContext& ctx, int f, int k, Float& D, const Extended* step_row);
+// The same three in an evaluation context, of function f; with a base (of
+// f at the same point, in the same context: EvaluationBase) the trial points
+// start from it.
+void DerivByCoordinate(EvalContext& ctx, int f, int k, Float& D, const Extended* step_row,
+                       const EvaluationBase* base = nullptr);
+void DerivByCoordinate(EvalContext& ctx, int f, int k, Extended& D, const Extended* step_row,
+                       const EvaluationBase* base = nullptr);
+void DerivByParameter(EvalContext& ctx, int f, int k, Float& D, const Extended* step_row,
+                      const EvaluationBase* base = nullptr);
 
 // The algorithm itself on any element of X or A (which must be element k of X
 // or A): the derivative in extended precision, the element restored. Answers

@@ -58,8 +58,11 @@ class Connections {
 
 // The equation of connection c in context ctx: the coordinates of its point
 // into ctx.X, the derivatives into A and B, the value into Misclosures. False
-// when the evaluation met a domain error (ctx.Error).
-bool FormOne(EvalContext& ctx, CommonState& st, const Connection& c) {
+// when the evaluation met a domain error (ctx.Error). With a base (a
+// deferring context) the function is evaluated at the point first and every
+// derivative starts from that evaluation, whose value is the misclosure; the
+// main context evaluates in the order the derivatives state.
+bool FormOne(EvalContext& ctx, CommonState& st, const Connection& c, EvaluationBase* point = nullptr) {
   const int d = st.d;
   FloatMatrix& a = *st.ParamJacobian;
   FloatMatrix& b = *st.CoordJacobian;
@@ -67,11 +70,15 @@ bool FormOne(EvalContext& ctx, CommonState& st, const Connection& c) {
   ctx.Function = c.k;
   const int base = (c.p - 1) * d;
   for (int i = 1; i <= d; ++i) ctx.X[i] = float_fast::Load(st.AdjCoords[static_cast<size_t>(base + i)]);
+  if (point != nullptr) {
+    point->Take(ctx, c.k);
+    if (ctx.Error) return false;
+  }
   for (int s = 1; s <= st.rUsed; ++s) {
     const int q = st.ParamList[static_cast<size_t>(s)];
     Float& dst = *a.ElemPtr(c.e, s);
     if (uses.Contains(q)) {
-      DerivByParameter(ctx, c.k, q, dst, st.UsedParamSteps.RowPtr(s));
+      DerivByParameter(ctx, c.k, q, dst, st.UsedParamSteps.RowPtr(s), point);
       if (ctx.Error) return false;
     } else {
       dst = 0;
@@ -80,10 +87,10 @@ bool FormOne(EvalContext& ctx, CommonState& st, const Connection& c) {
   for (int i = 1; i <= d; ++i) {
     const int u = base + i;
     Float& dst = st.CompactMode ? *b.ElemPtr(1, u) : *b.ElemPtr(c.e, u);
-    DerivByCoordinate(ctx, c.k, i, dst, st.UsedCoordSteps.RowPtr(u));
+    DerivByCoordinate(ctx, c.k, i, dst, st.UsedCoordSteps.RowPtr(u), point);
     if (ctx.Error) return false;
   }
-  float_fast::Store(st.Misclosures[static_cast<size_t>(c.e)], ctx.Evaluate(c.k));
+  float_fast::Store(st.Misclosures[static_cast<size_t>(c.e)], point != nullptr ? point->Value() : ctx.Evaluate(c.k));
   return !ctx.Error;
 }
 
@@ -149,6 +156,7 @@ double EquationWork(const CommonState& st) {
 
 bool FormBatched(CommonState& st, const Connections& list) {
   const auto contexts = ThreadContexts(st);
+  std::vector<EvaluationBase> points(contexts.size());
   std::fexcept_t caller_flags;
   std::fegetexceptflag(&caller_flags, FE_ALL_EXCEPT);
   // Every thread starts the loop with clear flags (the workers start every
@@ -157,7 +165,7 @@ bool FormBatched(CommonState& st, const Connections& list) {
   std::feclearexcept(FE_ALL_EXCEPT);
   const std::function<int(int, int)> item = [&](int slot, int i) {
     EvalContext& ctx = *contexts[static_cast<size_t>(slot)];
-    const bool ok = FormOne(ctx, st, list.At(i));
+    const bool ok = FormOne(ctx, st, list.At(i), &points[static_cast<size_t>(slot)]);
     if (ok && std::fetestexcept(kFaults) == 0) return 0;
     std::feclearexcept(FE_ALL_EXCEPT);
     return 1;

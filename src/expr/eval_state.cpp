@@ -17,12 +17,15 @@ int& CurrentFunction = MainEvalContext.Function;
 int FunctionCount = 0;
 
 void WorkerEvalContext::Reserve(int x_count, int a_count, int slot_count) {
-  x_.assign(static_cast<size_t>(x_count) + 1, 0.0L);
-  a_.assign(static_cast<size_t>(a_count) + 1, 0.0L);
-  slots_.assign(static_cast<size_t>(slot_count) + 1, 0.0L);
-  X = x_.data();
-  A = a_.data();
-  Slots = slots_.data();
+  // Four extended values fill 64 bytes, a cache line: each vector stands at
+  // least that far from the others and from the ends of the storage.
+  constexpr size_t kLine = 4;
+  auto lines = [](int count) { return (static_cast<size_t>(count) + 1 + kLine - 1) / kLine * kLine; };
+  const size_t nx = lines(x_count), na = lines(a_count), ns = lines(slot_count);
+  storage_.assign(kLine + nx + kLine + na + kLine + ns + 2 * kLine, 0.0L);
+  X = storage_.data() + kLine;
+  A = X + nx + kLine;
+  Slots = A + na + kLine;
   Error = false;
 }
 

@@ -139,32 +139,54 @@ extern int& CurrentFunction;
 // defers its reports: a domain error sets Error and nothing else, and the
 // caller tests the fault flags of its thread itself; work that failed is
 // redone in the main context, which reports as always.
-class WorkerEvalContext : public EvalContext {
+//
+// What one thread writes for every evaluation (the flags, the vectors, the
+// slots) shares no cache line with another thread's context.
+class alignas(64) WorkerEvalContext : public EvalContext {
  public:
   WorkerEvalContext() : EvalContext(nullptr, nullptr, nullptr, true) {}
   // Room for what the given functions address: coordinates 1..x_count,
   // parameters 1..a_count, their result slots; every value 0.
   void Reserve(int x_count, int a_count, int slot_count);
-  int XCount() const { return static_cast<int>(x_.size()) - 1; }
-  int ACount() const { return static_cast<int>(a_.size()) - 1; }
 
  private:
-  std::vector<Extended> x_, a_, slots_;
+  std::vector<Extended> storage_;  // X, A and the slots, each between lines of its own
 };
 
 // The context whose evaluation runs on this thread when it defers its
 // reports, else the main context: the one a domain error belongs to.
 EvalContext& ReportingContext();
 
+// A whole evaluation of function k in a deferring context at a point, kept:
+// its value and its result slots. The derivatives at that point then start
+// their trial points from those slots, and a trial point that is the point
+// itself has that value without an evaluation (the same bits: nothing else
+// changed, and a function that draws random numbers is not kept so).
+class alignas(64) EvaluationBase {
+ public:
+  // Evaluates function k in ctx (which defers its reports) and keeps it.
+  Extended Take(EvalContext& ctx, int k);
+  int Function() const { return k_; }
+  Extended Value() const { return value_; }
+  // Puts the kept result slots back into ctx.
+  void Restore(EvalContext& ctx) const;
+
+ private:
+  int k_ = 0;
+  Extended value_ = 0;
+  std::vector<Extended> slots_;
+};
+
 // The evaluations of function k in a context while element `element` of X
 // (or of A) varies, as at the trial points of a numeric derivative: the first
 // a whole evaluation (Evaluate), the others of the instructions that depend
 // on that element (EvaluateAgain). A deferring context runs the others
-// without looking the function up again.
+// without looking the function up again. From a base (taken of the same
+// function at the same point, in the same context) every one is of the
+// dependent instructions only, and one at the point itself is the base's value.
 class VaryingEvaluation {
  public:
-  VaryingEvaluation(EvalContext& ctx, int k, bool parameter, int element)
-      : ctx_(ctx), k_(k), parameter_(parameter), element_(element) {}
+  VaryingEvaluation(EvalContext& ctx, int k, bool parameter, int element, const EvaluationBase* base = nullptr);
   ~VaryingEvaluation();
   VaryingEvaluation(const VaryingEvaluation&) = delete;
   VaryingEvaluation& operator=(const VaryingEvaluation&) = delete;
@@ -179,6 +201,8 @@ class VaryingEvaluation {
   const int element_;
   const ExecForm* form_ = nullptr;
   const std::vector<int32_t>* dependents_ = nullptr;
+  const EvaluationBase* base_;
+  Extended point_ = 0;  // the element's value at the base's point
 };
 // A copy of nf; the domain-error report shows the ordinal only when it is not 1.
 extern int FunctionCount;

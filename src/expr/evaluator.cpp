@@ -1,7 +1,9 @@
 #include "expr/evaluator.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cfenv>
+#include <cstring>
 #include <utility>
 
 #include "expr/elementary.h"
@@ -155,6 +157,36 @@ Extended EvalContext::Run(int k, const std::vector<int32_t>* only) {
   return value;
 }
 
+Extended EvaluationBase::Take(EvalContext& ctx, int k) {
+  assert(ctx.DefersReports());
+  k_ = k;
+  value_ = ctx.Evaluate(k);
+  const size_t count = k >= 1 && k <= kMaxFunctions ? static_cast<size_t>(CompiledFunctions[static_cast<size_t>(k)].Count) : 0;
+  // The copy keeps a cache line (four values) free at both ends: another
+  // thread's base may stand next to it.
+  slots_.resize(count + 1 + 8);
+  std::copy(ctx.Slots, ctx.Slots + count + 1, slots_.begin() + 4);
+  return value_;
+}
+
+void EvaluationBase::Restore(EvalContext& ctx) const { std::copy(slots_.begin() + 4, slots_.end() - 4, ctx.Slots); }
+
+VaryingEvaluation::VaryingEvaluation(EvalContext& ctx, int k, bool parameter, int element,
+                                     const EvaluationBase* base)
+    : ctx_(ctx), k_(k), parameter_(parameter), element_(element), base_(base) {
+  if (base_ == nullptr) return;
+  assert(base_->Function() == k && ctx.DefersReports());
+  const CompiledFunction& f = CompiledFunctions[static_cast<size_t>(k)];
+  if (!ExecFormCurrent(f) || f.Exec.draws_random) {
+    base_ = nullptr;  // evaluated as without a base (the caller fails the work)
+    return;
+  }
+  form_ = &f.Exec;
+  dependents_ = parameter_ ? &form_->VaryingA(element_) : &form_->VaryingX(element_);
+  point_ = (parameter_ ? ctx.A : ctx.X)[element_];
+  base_->Restore(ctx);
+}
+
 VaryingEvaluation::~VaryingEvaluation() {
   if (form_ != nullptr && ctx_.DefersReports()) t_reporting = nullptr;
 }
@@ -168,6 +200,10 @@ Extended VaryingEvaluation::operator()() {
     return value;
   }
   if (!ctx_.DefersReports()) return ctx_.EvaluateAgain(k_, *dependents_);
+  if (base_ != nullptr) {
+    const Extended t = (parameter_ ? ctx_.A : ctx_.X)[element_];
+    if (std::memcmp(&t, &point_, 10) == 0) return base_->Value();
+  }
   t_reporting = &ctx_;  // until the series ends
   return Execute(*form_, ctx_.X, ctx_.A, ctx_.Slots, ctx_.Error, dependents_);
 }

@@ -251,7 +251,7 @@ int GrainFor(int count, double work) {
   // About 5 microseconds of work per chunk at the least.
   constexpr double kChunkWork = 5000;
   const int least = work > 0 ? static_cast<int>(std::min(1e9, std::ceil(kChunkWork / work))) : 1;
-  return std::max({1, least, count / (8 * ThreadCount())});
+  return std::max({1, least, count / (32 * ThreadCount())});
 }
 
 Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i)>& item,
