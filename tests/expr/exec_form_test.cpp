@@ -200,6 +200,42 @@ TEST_F(ExecFormTest, EvaluatingAgainRunsWhatDependsOnTheChangedElement) {
   }
 }
 
+// From a base evaluation at a point, the trial points of one element (also
+// the point itself, whose value is the base's) give the values of whole
+// evaluations, derivative after derivative.
+TEST_F(ExecFormTest, TrialPointsFromABaseGiveTheValuesOfWholeEvaluations) {
+  Expressions make(45);
+  std::mt19937 gen(46);
+  WorkerEvalContext ctx, whole;
+  EvaluationBase base;
+  for (int t = 0; t < 1000; ++t) {
+    InstallFunction(1, Build(make.Any(4)));
+    const int count = CompiledFunctions[1].Count;
+    ctx.Reserve(3, 3, count);
+    whole.Reserve(3, 3, count);
+    for (int i = 1; i <= 3; ++i) {
+      ctx.X[i] = whole.X[i] = std::uniform_real_distribution<double>(-2, 2)(gen);
+      ctx.A[i] = whole.A[i] = std::uniform_real_distribution<double>(-2, 2)(gen);
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ASSERT_TRUE(SameBits(base.Take(ctx, 1), whole.Evaluate(1)));
+    for (int k = 1; k <= 6; ++k) {  // x1..x3, then a1..a3, each one derivative
+      const bool parameter = k > 3;
+      const int e = parameter ? k - 3 : k;
+      Extended& element = (parameter ? ctx.A : ctx.X)[e];
+      Extended& same = (parameter ? whole.A : whole.X)[e];
+      const Extended x0 = element;
+      VaryingEvaluation evaluate(ctx, 1, parameter, e, &base);
+      for (const Extended step : {0.25L, -0.25L, 0.0L, 1e-3L}) {
+        element = same = x0 + step;
+        ASSERT_TRUE(SameBits(evaluate(), whole.Evaluate(1))) << t << " element " << k;
+      }
+      element = same = x0;
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+  }
+}
+
 // RANDOM depends on every element: evaluating again draws as often, in the
 // same order, as a whole evaluation.
 TEST_F(ExecFormTest, EvaluatingAgainDrawsTheRandomNumbersOfAWholeEvaluation) {
