@@ -88,8 +88,8 @@ template <bool kPrevious>
 // Runs the steps from the last to the first (or those listed, highest first)
 // while the context's error is clear; each result goes into the slot of its
 // step. Answers slot 1 (kept at hand when step 1 ran last).
-Extended Execute(const ExecForm& e, const Extended* x, const Extended* a, Extended* slots, const bool& error,
-                 const std::vector<int32_t>* only) {
+[[gnu::always_inline]] inline Extended Execute(const ExecForm& e, const Extended* x, const Extended* a,
+                                              Extended* slots, const bool& error, const std::vector<int32_t>* only) {
   const Extended* const base[6] = {kNoOperand, slots, e.constants.data(), x, a, slots};
   const ExecStep* steps = e.steps.data();
   Extended value = 0.0L;
