@@ -204,6 +204,7 @@ class VaryingEvaluation {
   const EvaluationBase* base_;
   Extended point_ = 0;  // the element's value at the base's point
 };
+
 // A copy of nf; the domain-error report shows the ordinal only when it is not 1.
 extern int FunctionCount;
 
