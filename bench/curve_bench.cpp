@@ -11,11 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "bench/fit_problems.h"
 #include "engine/common_state.h"
 #include "expr/eval_state.h"
-#include "generated_fits.h"
 #include "platform/float_traits.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
@@ -59,13 +60,14 @@ int main(int argc, char** argv) {
 
   headless::Session s;
   s.SetFreeMemory(uint64_t{1} << 34);
-  const bench_fits::Generated g = bench_fits::Ellipse(m);
+  bench::Generated g;
+  bench::Generate("ellipse_m" + std::to_string(m), g);
   const std::string refusal = run_test::LoadProblemState(g.problem);
   if (!refusal.empty()) {
     std::printf("%s: %s\n", g.name.c_str(), refusal.c_str());
     return 1;
   }
-  const bench_fits::Timing fit = bench_fits::Fit(s);
+  const bench::FitTime fit = bench::Fit([] { return 0.0; });  // headless delays take no time
   if (!fit.ok) {
     std::printf("%s: the fit failed\n", g.name.c_str());
     return 1;
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
   const PlotState st = GraphOf(cs.AdjCoords, cs.mUsed);
 
   std::printf("Float: %s (%d bytes); %s fitted in %.2f s (%d iterations)\n", kFloat.name,
-              static_cast<int>(kFloatSize), g.name.c_str(), fit.total_s, fit.iterations);
+              static_cast<int>(kFloatSize), g.name.c_str(), fit.seconds, fit.iterations);
   std::printf("%-6s %10s %10s %8s\n", "mode", "best [s]", "median [s]", "pixels");
   for (const CurveMode mode : {'3', '1', '2'}) {
     std::vector<double> times;

@@ -1,19 +1,22 @@
 #!/bin/sh
-# Fits the generated benchmark problems with karvo24 (the 8-byte build, the
-# precision of scipy) and with scipy.odr, and prints both times, their ratio
-# and the agreement of the parameters.
+# karvo24 against scipy.odr (numeric and analytic derivatives) and a sparse
+# numpy Gauss-Helmert fit, side by side in rounds, for the 6-byte and the
+# 8-byte build (see bench/odr_compare.py for what is printed).
 #
-#   bench/odr_compare.sh [BUILD_DIR] [--quick]
+#   bench/odr_compare.sh [BUILD_DIR] [odr_compare.py options]
 #
-# BUILD_DIR defaults to ./build; it must hold bench/bench_fit_8.
-set -e
+# BUILD_DIR (default build-bench) is configured and bench_fit_6, bench_fit_8
+# built there when they are missing. Debian's python3-scipy is installed when
+# scipy is missing.
+set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-build}
-shift 2>/dev/null || true
-bench="$build/bench/bench_fit_8"
-[ -x "$bench" ] || { echo "no $bench: build the target bench_fit_8 first" >&2; exit 1; }
-
-# Debian's scipy, installed when missing.
+root=$(dirname "$here")
+build=${1:-build-bench}
+[ $# -gt 0 ] && shift
+if [ ! -x "$build/bench/bench_fit_6" ] || [ ! -x "$build/bench/bench_fit_8" ]; then
+  cmake -S "$root" -B "$build" -DKARVO_TESTS=OFF -DKARVO_FLOAT_SIZES="6;8" >/dev/null
+  cmake --build "$build" -j4 --target bench_fit_6 bench_fit_8 >/dev/null
+fi
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 if ! "$py" -c 'import scipy.odr, numpy' 2>/dev/null; then
@@ -21,9 +24,4 @@ if ! "$py" -c 'import scipy.odr, numpy' 2>/dev/null; then
   apt-get install -y python3-scipy >/dev/null
   py=/usr/bin/python3
 fi
-
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-"$bench" --out "$out" "$@"
-echo
-"$py" "$here/odr_compare.py" "$out"
+exec "$py" "$here/odr_compare.py" --build "$build" "$@"

@@ -9,12 +9,13 @@
 #include "console/console.h"
 #include "console/message_box.h"
 #include "engine/common_state.h"
-#include "engine/derivatives.h"
+#include "engine/equations.h"
 #include "engine/least_squares_step.h"
 #include "engine/program_main.h"
 #include "engine/run_error_handlers.h"
 #include "engine/run_preparation.h"
 #include "expr/eval_state.h"
+#include "matrix/float_fast.h"
 #include "matrix/kernels.h"
 #include "matrix/progress.h"
 #include "platform/crt.h"
@@ -40,48 +41,6 @@ std::string Count3(int n) {
 
 std::string ChiSquareText(const CommonState& st) {
   return FormatByChange(st.Chi2, Float(static_cast<Extended>(st.Chi2) - st.Chi2Prev));
-}
-
-// Forms the condition equations of one iteration: A, B, the function values in
-// Misclosures. False when a domain error stopped the evaluation.
-bool FormEquations(CommonState& st) {
-  const int d = st.d;
-  const bool compact = st.CompactMode;
-  FloatMatrix& a = *st.ParamJacobian;
-  FloatMatrix& b = *st.CoordJacobian;
-  int e = 0;
-  for (int k = 1; k <= st.nf; ++k) {
-    CurrentFunction = k;
-    const UserFunction f = UserFuncTable[static_cast<size_t>(k)];
-    const IndexSet& uses = FunctionParams[static_cast<size_t>(k)];
-    const int16_t* row = st.FunctionPoints.RowPtr(k);
-    for (int j = 0; j < st.FunctionPoints.Cols() && row[j] != 0; ++j) {
-      const int p = row[j];
-      e = compact ? p : e + 1;
-      const int base = (p - 1) * d;
-      for (int c = 1; c <= d; ++c) XVector[static_cast<size_t>(c)] = st.AdjCoords[static_cast<size_t>(base + c)];
-      for (int s = 1; s <= st.rUsed; ++s) {
-        const int q = st.ParamList[static_cast<size_t>(s)];
-        Float& dst = *a.ElemPtr(e, s);
-        if (uses.Contains(q)) {
-          DerivByParameter(f, XVector, AVector, q, dst, st.UsedParamSteps.RowPtr(s));
-          if (EvalError) return false;
-        } else {
-          dst = 0;
-        }
-      }
-      for (int c = 1; c <= d; ++c) {
-        const int u = base + c;
-        Float& dst = compact ? *b.ElemPtr(1, u) : *b.ElemPtr(e, u);
-        DerivByCoordinate(f, XVector, AVector, c, dst, st.UsedCoordSteps.RowPtr(u));
-        if (EvalError) return false;
-      }
-      st.Misclosures[static_cast<size_t>(e)] = f(XVector, AVector);
-      if (EvalError) return false;
-      ProgressTick();
-    }
-  }
-  return true;
 }
 
 // The step of one iteration in the order the method needs; false when a
@@ -116,7 +75,8 @@ void UpdateFromStep(CommonState& st) {
   VecAdd(st.ObsCoords, st.CoordCorrections, st.AdjCoords, st.nUsed, err);
   for (int u = 1; u <= st.nUsed; ++u) {
     const size_t i = static_cast<size_t>(u);
-    st.AdjCoordChanges[i] = static_cast<Extended>(st.AdjCoords[i]) - st.AdjCoordChanges[i];
+    float_fast::Store(st.AdjCoordChanges[i], static_cast<Extended>(float_fast::Load(st.AdjCoords[i])) -
+                                                 float_fast::Load(st.AdjCoordChanges[i]));
   }
   ChiSquare(*st.WeightMatrix, *st.CoordJacobian, st.CoordCorrections, st.Chi2, st.EqCount, st.nUsed,
             st.CompactMode);

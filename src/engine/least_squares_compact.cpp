@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/least_squares_internal.h"
+#include "matrix/parallel.h"
 #include "matrix/progress.h"
 
 namespace lsq_detail {
@@ -25,12 +26,12 @@ inline double Strip(const FloatMatrix& S, int i, int j) {
 void CompactMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count,
                        int d) {
   const Reader b(B);
-  for (int e = 1; e <= eq_count; ++e) {
+  parallel::ForRows(eq_count, b.Plain() ? 2.0 * d : -1, [&](int, int e) {
     const int base = (e - 1) * d;
     Extended sum = 0.0L;
     for (int j = base + 1; j <= base + d; ++j) sum += Extended(b(1, j)) * LoadV(v, j);
     StoreV(w, e, sum - LoadV(w, e));
-  }
+  });
 }
 
 bool CompactEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count,
@@ -77,6 +78,13 @@ bool SparseCopy(FloatMatrix& A, int eq_count, int r_used, SparseRows& out) {
     const Reader a(A);
     std::vector<double> row(static_cast<size_t>(r_used) + 1);
     out.start.assign(static_cast<size_t>(eq_count) + 1, 0);
+    size_t nonzero = 0;  // counted first, so the lists take no more than they hold
+    for (int e = 1; e <= eq_count; ++e) {
+      a.Row(e, 1, r_used, &row[1]);
+      for (int j = 1; j <= r_used; ++j) nonzero += row[j] != 0.0;
+    }
+    out.index.reserve(nonzero);
+    out.value.reserve(nonzero);
     for (int e = 1; e <= eq_count; ++e) {
       a.Row(e, 1, r_used, &row[1]);
       for (int j = 1; j <= r_used; ++j) {
@@ -216,9 +224,19 @@ void CompactCoordinateCorrections(FloatMatrix& A, FloatMatrix& B, FloatMatrix& S
   const Reader read_w(W);
   std::vector<double> dav(static_cast<size_t>(r_used) + 1);
   for (int j = 1; j <= r_used; ++j) dav[j] = LoadV(da, j);
-  std::vector<double> arow(static_cast<size_t>(r_used) + 1);
-  std::vector<double> b(static_cast<size_t>(d) + 1);
-  for (int e = 1; e <= eq_count; ++e) {
+  // The equations on all cores, each with rows of A and B of its thread.
+  struct Scratch {
+    std::vector<double> arow, b;
+  };
+  std::vector<Scratch> scratch(static_cast<size_t>(parallel::ThreadCount()));
+  for (Scratch& t : scratch) {
+    t.arow.resize(static_cast<size_t>(r_used) + 1);
+    t.b.resize(static_cast<size_t>(d) + 1);
+  }
+  const bool plain = a.Plain() && read_b.Plain() && read_w.Plain();
+  parallel::ForRows(eq_count, plain ? 2.0 * (r_used + d * d) : -1, [&](int slot, int e) {
+    std::vector<double>& arow = scratch[static_cast<size_t>(slot)].arow;
+    std::vector<double>& b = scratch[static_cast<size_t>(slot)].b;
     a.Row(e, 1, r_used, &arow[1]);
     Extended sum = 0.0L;
     for (int j = 1; j <= r_used; ++j) sum += Extended(arow[j]) * dav[j];
@@ -230,7 +248,7 @@ void CompactCoordinateCorrections(FloatMatrix& A, FloatMatrix& B, FloatMatrix& S
       for (int j = 1; j <= d; ++j) g += Extended(Strip(S, i, base + j)) * b[j];
       StoreV(v, base + i, c * g);
     }
-  }
+  });
 }
 
 void CompactChiSquare(FloatMatrix& W, FloatMatrix& B, const FloatVector& v, Float& chi2,

@@ -25,6 +25,8 @@ class Reader {
   double operator()(int i, int j) const {
     return float_fast::Load(plain_ ? m_.RowPtr(i)[j - 1] : m_.Get(i, j));
   }
+  // A plain stored matrix (read from its rows, also from several threads).
+  bool Plain() const { return plain_; }
   // Columns j1..j2 of row i into out[0 .. j2-j1].
   void Row(int i, int j1, int j2, double* out) const {
     if (plain_) {
@@ -47,7 +49,7 @@ class Writer {
   explicit Writer(FloatMatrix& m) : m_(m), plain_(typeid(m) == typeid(FloatMatrix)) {}
   void operator()(int i, int j, Extended v) const {
     if (plain_) {
-      m_.RowPtr(i)[j - 1] = Float(v);
+      float_fast::Store(m_.RowPtr(i)[j - 1], v);
     } else {
       *m_.ElemPtr(i, j) = Float(v);
     }
@@ -59,7 +61,7 @@ class Writer {
 };
 
 inline double LoadV(const FloatVector& v, int i) { return float_fast::Load(v[static_cast<size_t>(i)]); }
-inline void StoreV(FloatVector& v, int i, Extended x) { v[static_cast<size_t>(i)] = Float(x); }
+inline void StoreV(FloatVector& v, int i, Extended x) { float_fast::Store(v[static_cast<size_t>(i)], x); }
 
 // The compact form, d = n_used / eq_count.
 void CompactMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count, int d);

@@ -6,6 +6,7 @@
 
 #include "engine/least_squares_internal.h"
 #include "matrix/kernels.h"
+#include "matrix/parallel.h"
 #include "matrix/progress.h"
 
 using namespace lsq_detail;
@@ -58,39 +59,44 @@ RowSpans FindRowSpans(FloatMatrix& B, int rows, int cols) {
 
 // T := B S B^T as the triple product with the left pair first: row i of B S
 // is formed and rounded, then multiplied by B^T; one progress tick per row.
-// Only the non-zero elements of B take part.
+// Only the non-zero elements of B take part. The rows go to all cores.
 void EquationCovariance(FloatMatrix& B, FloatMatrix& S, FloatMatrix& T, int eq_count,
                         int n_used) {
   const Reader s(S);
   const Writer t(T);
   const RowSpans span = FindRowSpans(B, eq_count, n_used);
-  std::vector<double> buf(static_cast<size_t>(n_used) + 1);
-  std::vector<double> coef;
-  std::vector<std::vector<double>> srows;
-  std::vector<const double*> rows;
-  for (int i = 1; i <= eq_count; ++i) {
-    ProgressTick();
-    coef.clear();
-    rows.clear();
+  // One thread's buffers: the rows of S that row i of B picks, their
+  // coefficients, and the row of B S.
+  struct Scratch {
+    std::vector<double> buf, coef;
+    std::vector<std::vector<double>> srows;
+    std::vector<const double*> rows;
+  };
+  std::vector<Scratch> scratch(static_cast<size_t>(parallel::ThreadCount()));
+  for (Scratch& w : scratch) w.buf.resize(static_cast<size_t>(n_used) + 1);
+  const double work = s.Plain() ? 4.0 * n_used + 4.0 * eq_count : -1;
+  parallel::TickedRows(eq_count, work, [&](int slot, int i) {
+    Scratch& w = scratch[static_cast<size_t>(slot)];
+    w.coef.clear();
+    w.rows.clear();
     for (int j = span.lo[i]; j <= span.hi[i]; ++j) {
       const double bij = span.At(i, j);
       if (bij == 0.0) continue;
-      if (srows.size() <= coef.size()) srows.emplace_back(static_cast<size_t>(n_used) + 1);
-      std::vector<double>& row = srows[coef.size()];
+      if (w.srows.size() <= w.coef.size()) w.srows.emplace_back(static_cast<size_t>(n_used) + 1);
+      std::vector<double>& row = w.srows[w.coef.size()];
       s.Row(j, 1, n_used, &row[1]);
-      coef.push_back(bij);
-      rows.push_back(row.data());
+      w.coef.push_back(bij);
+      w.rows.push_back(row.data());
     }
-    SparseRowTimesMatrix(coef.data(), rows.data(), static_cast<int>(coef.size()), n_used,
-                         buf.data());
+    SparseRowTimesMatrix(w.coef.data(), w.rows.data(), static_cast<int>(w.coef.size()), n_used, w.buf.data());
     for (int l = 1; l <= eq_count; ++l) {
       const double* bl = &span.value[span.start[l]];
-      const double* bk = &buf[static_cast<size_t>(span.lo[l])];
+      const double* bk = &w.buf[static_cast<size_t>(span.lo[l])];
       Extended sum = 0.0L;
       for (int k = 0; k <= span.hi[l] - span.lo[l]; ++k) sum += Extended(bl[k]) * bk[k];
       t(i, l, sum);
     }
-  }
+  });
 }
 
 // T := A^T W A as the triple product with the left pair first (row i of
@@ -103,19 +109,28 @@ void GeneralNormalMatrix(FloatMatrix& A, FloatMatrix& W, FloatMatrix& T, int eq_
   const Writer t(T);
   std::vector<Extended> acc(static_cast<size_t>(eq_count) + 1);
   std::vector<double> buf(static_cast<size_t>(eq_count) + 1);
-  std::vector<double> wrow(static_cast<size_t>(eq_count) + 1);
   std::vector<Extended> acc2(static_cast<size_t>(r_used) + 1);
   std::vector<double> arow(static_cast<size_t>(r_used) + 1);
+  // Row i of A^T W in blocks of its columns k, on all cores: each sum still
+  // over j in order.
+  constexpr int kBlock = 128;
+  const int blocks = (eq_count + kBlock - 1) / kBlock;
+  const double work = a.Plain() && w.Plain() ? static_cast<double>(kBlock) * eq_count : -1;
+  std::vector<int> rows_of_i;
   for (int i = 1; i <= r_used; ++i) {
     ProgressTick();
-    for (int k = 1; k <= eq_count; ++k) acc[k] = 0.0L;
-    for (int j = 1; j <= eq_count; ++j) {
-      const Extended aji = a(j, i);
-      if (aji == 0.0L) continue;
-      w.Row(j, 1, eq_count, &wrow[1]);
-      for (int k = 1; k <= eq_count; ++k) acc[k] += aji * wrow[k];
-    }
-    for (int k = 1; k <= eq_count; ++k) buf[k] = float_fast::RoundToFloat(acc[k]);
+    rows_of_i.clear();
+    for (int j = 1; j <= eq_count; ++j)
+      if (a(j, i) != 0.0) rows_of_i.push_back(j);
+    parallel::ForRows(blocks, work, [&](int, int b) {
+      const int k0 = (b - 1) * kBlock + 1, k1 = std::min(eq_count, k0 + kBlock - 1);
+      for (int k = k0; k <= k1; ++k) acc[k] = 0.0L;
+      for (const int j : rows_of_i) {
+        const Extended aji = a(j, i);
+        for (int k = k0; k <= k1; ++k) acc[k] += aji * w(j, k);
+      }
+      for (int k = k0; k <= k1; ++k) buf[k] = float_fast::RoundToFloat(acc[k]);
+    });
     for (int l = 1; l <= r_used; ++l) acc2[l] = 0.0L;
     for (int k = 1; k <= eq_count; ++k) {
       if (buf[k] == 0.0) continue;

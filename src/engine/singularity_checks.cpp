@@ -1,5 +1,6 @@
 // The checks of a least-squares step: a singular system and a negative
 // variance, with their reports; and the determinant by complete pivoting.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "console/message_box.h"
 #include "engine/least_squares_internal.h"
 #include "engine/least_squares_step.h"
+#include "matrix/parallel.h"
 #include "platform/exit_handler.h"
 
 using namespace lsq_detail;
@@ -58,28 +60,43 @@ struct DoubleRows {
   void Swap(int i1, int j1, int i2, int j2) const { std::swap(At(i1, j1), At(i2, j2)); }
 };
 
+// The first largest |T(i, j)| met so far, in row order.
+struct Pivot {
+  double best = -1.0;
+  int p = 0, q = 0;
+  void Offer(double x, int i, int j) {
+    if (x > best) {
+      best = x;
+      p = i;
+      q = j;
+    }
+  }
+};
+
+enum class Elimination { kRegular, kSingular, kFault };
+
 // Gaussian elimination with complete pivoting. The pivot of each step is the
 // first largest |T(i, j)| in row order over the remaining block; after step 1
 // it is found while that block is updated, in the same order over the same
-// values.
+// values. With all_cores the rows of each step are shared among the cores
+// (each chunk of rows finds its own first largest, and the chunks are taken
+// in row order); a value out of the range of Float then answers kFault, and
+// the caller eliminates its matrix again one row after the other, which
+// raises the first fault in order.
 template <class Rows>
-bool Eliminate(int n, const Rows& t, int& sign) {
+Elimination Eliminate(int n, const Rows& t, int& sign, bool all_cores) {
   sign = 1;
-  int p = 1, q = 1;
-  double best = std::fabs(t.Get(1, 1));
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      const double x = std::fabs(t.Get(i, j));
-      if (x > best) {
-        best = x;
-        p = i;
-        q = j;
-      }
-    }
-  }
+  Pivot pivot_at;
+  pivot_at.best = std::fabs(t.Get(1, 1));
+  pivot_at.p = pivot_at.q = 1;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) pivot_at.Offer(std::fabs(t.Get(i, j)), i, j);
   std::vector<double> pivot_row(static_cast<size_t>(n) + 1);
+  constexpr int kChunkRows = 8;
+  std::vector<Pivot> chunk_pivot(static_cast<size_t>(n / kChunkRows + 1));
   for (int k = 1; k <= n - 1; ++k) {
-    if (best == 0.0) return false;
+    if (pivot_at.best == 0.0) return Elimination::kSingular;
+    const int p = pivot_at.p, q = pivot_at.q;
     if (p != k) {
       sign = -sign;
       for (int j = k; j <= n; ++j) t.Swap(k, j, p, j);
@@ -90,20 +107,36 @@ bool Eliminate(int n, const Rows& t, int& sign) {
     }
     const Extended pivot = t.Get(k, k);
     for (int j = k + 1; j <= n; ++j) pivot_row[j] = t.Get(k, j);
-    best = -1.0;
-    for (int i = k + 1; i <= n; ++i) {
-      const Extended f = t.Get(i, k) / pivot;
-      for (int j = k + 1; j <= n; ++j) {
-        const double ax = std::fabs(t.Set(i, j, t.Get(i, j) - f * pivot_row[j]));
-        if (ax > best) {
-          best = ax;
-          p = i;
-          q = j;
-        }
+    // Rows i0 .. i1-1, their first largest into *found.
+    auto update = [&](int i0, int i1, Pivot* found) {
+      for (int i = i0; i < i1; ++i) {
+        const Extended f = t.Get(i, k) / pivot;
+        for (int j = k + 1; j <= n; ++j) found->Offer(std::fabs(t.Set(i, j, t.Get(i, j) - f * pivot_row[j])), i, j);
       }
+    };
+    pivot_at = Pivot{};
+    const int rows = n - k;
+    if (!all_cores) {
+      update(k + 1, n + 1, &pivot_at);
+      continue;
+    }
+    const int chunks = (rows + kChunkRows - 1) / kChunkRows;
+    const double work = static_cast<double>(kChunkRows) * rows;
+    const parallel::Failure failure =
+        parallel::OrderedFor(chunks, parallel::GrainFor(chunks, work), [&](int, int c) {
+          Pivot& found = chunk_pivot[static_cast<size_t>(c)];
+          found = Pivot{};
+          const int i0 = k + 1 + c * kChunkRows;
+          update(i0, std::min(n + 1, i0 + kChunkRows), &found);
+          return 0;
+        });
+    if (failure) return Elimination::kFault;
+    for (int c = 0; c < chunks; ++c) {
+      const Pivot& found = chunk_pivot[static_cast<size_t>(c)];
+      pivot_at.Offer(found.best, found.p, found.q);
     }
   }
-  return t.Get(n, n) != 0.0;
+  return t.Get(n, n) != 0.0 ? Elimination::kRegular : Elimination::kSingular;
 }
 
 // A double working copy of n x n values, when it can be had (else empty).
@@ -123,14 +156,21 @@ std::vector<double> WorkingCopy(int n) {
 
 bool EliminateWithCompletePivoting(int n, FloatMatrix& T, int& sign) {
   std::vector<double> a = WorkingCopy(n);
-  if (a.empty()) return Eliminate(n, FloatRows{T}, sign);
+  if (a.empty()) return Eliminate(n, FloatRows{T}, sign, false) == Elimination::kRegular;
   const DoubleRows rows{a.data(), n};
+  auto copy = [&] {
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) rows.At(i, j) = float_fast::Load(T.RowPtr(i)[j - 1]);
+  };
+  copy();
+  Elimination outcome = Eliminate(n, rows, sign, true);
+  if (outcome == Elimination::kFault) {
+    copy();
+    outcome = Eliminate(n, rows, sign, false);
+  }
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) rows.At(i, j) = float_fast::Load(T.RowPtr(i)[j - 1]);
-  const bool regular = Eliminate(n, rows, sign);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) T.RowPtr(i)[j - 1] = rows.At(i, j);
-  return regular;
+    for (int j = 1; j <= n; ++j) T.RowPtr(i)[j - 1] = float_fast::FromExact(rows.At(i, j));
+  return outcome == Elimination::kRegular;
 }
 
 Extended Determinant(int n, FloatMatrix& T) {
@@ -153,15 +193,23 @@ bool CheckNonSingular(FloatMatrix& M) {
     std::vector<double> a = WorkingCopy(n);
     if (!a.empty()) {
       const DoubleRows rows{a.data(), n};
-      for (int i = 1; i <= n; ++i) m.Row(i, 1, n, &rows.At(i, 1));
-      regular = Eliminate(n, rows, sign);
+      auto copy = [&] {
+        for (int i = 1; i <= n; ++i) m.Row(i, 1, n, &rows.At(i, 1));
+      };
+      copy();
+      Elimination outcome = Eliminate(n, rows, sign, true);
+      if (outcome == Elimination::kFault) {
+        copy();
+        outcome = Eliminate(n, rows, sign, false);
+      }
+      regular = outcome == Elimination::kRegular;
     } else {
       FloatMatrix T(n, n);
       for (int i = 1; i <= n; ++i) {
         Float* row = T.RowPtr(i);
         for (int j = 1; j <= n; ++j) row[j - 1] = Float(m(i, j));
       }
-      regular = Eliminate(n, FloatRows{T}, sign);
+      regular = Eliminate(n, FloatRows{T}, sign, false) == Elimination::kRegular;
     }
   }
   if (!regular) ReportUnsuitableProblem();

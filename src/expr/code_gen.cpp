@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "expr/exec_form.h"
 #include "expr/op_codes.h"
 #include "platform/float_traits.h"
 
@@ -361,6 +362,7 @@ FunctionCompilation CompileFunctionText(const std::string& raw_text, int d, int 
     return result;
   }
   TrimCompiledFunction(f);
+  BuildExecForm(f);
   result.ok = true;
   return result;
 }

@@ -30,8 +30,8 @@ struct FunctionCompilation {
 
 // From the text as typed (without the leading blank) to a compiled function
 // for d coordinates and r parameters: checks, rewriting, code generation. On
-// success f holds exactly Count instructions and ConstCount constants; on a
-// refusal f is released.
+// success f holds exactly Count instructions and ConstCount constants and the
+// evaluators' form of them (exec_form.h); on a refusal f is released.
 FunctionCompilation CompileFunctionText(const std::string& raw_text, int d, int r, const FunctionTextSource& source,
                                         CompiledFunction& f);
 

@@ -3,7 +3,6 @@
 #include "console/console.h"
 #include "console/message_box.h"
 #include "expr/eval_state.h"
-#include "expr/primitives.h"
 #include "platform/exit_handler.h"
 #include "platform/run_time_error.h"
 
@@ -13,9 +12,16 @@ std::string DomainErrorText(const std::string& reason) {
 }
 
 void ReportDomainError(const std::string& reason) {
+  EvalContext& context = ReportingContext();
+  // A context that defers its reports only notes the error: its caller redoes
+  // the work in the main context, which reports it.
+  if (context.DefersReports()) {
+    context.Error = true;
+    return;
+  }
   // An arithmetic fault earlier in this evaluation comes first: it would have
   // ended the evaluation before this operation was reached.
-  if (EvaluationDepth > 0) RaiseFloatFaults();
+  if (context.Evaluating()) RaiseFloatFaults();
 
   const std::string text = DomainErrorText(reason);
   ExitCode = 200;  // the failure melody
@@ -24,5 +30,5 @@ void ReportDomainError(const std::string& reason) {
 
   // The exit handler of the run or the plot stays in place: the caller ends
   // its work on EvalError and removes its own handler as it leaves.
-  if (MessageBox(text, "Approximation interruption!", 2) == '1') EvalError = true;
+  if (MessageBox(text, "Approximation interruption!", 2) == '1') context.Error = true;
 }

@@ -34,18 +34,13 @@ Extended PowerOp(Extended a, Extended b) {
   const bool small_integer = std::fabs(b) <= 65535 && b == n;
   if (small_integer && n < 13) {
     const long count = std::lround(std::fabs(n));
-    if (b >= 0) {
-      Extended r = 1;
-      for (long i = 0; i < count; ++i) r *= a;
-      return r;
-    }
+    if (b >= 0) return ProductPower(a, count);
     // A negative exponent: the reciprocal of the product, unless the product
     // left the range while the power itself may not (2^-65535 is tiny, not an
     // overflow); the library power then decides, and the product's flags go.
     std::fexcept_t flags;
     std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-    Extended r = 1;
-    for (long i = 0; i < count; ++i) r *= a;
+    const Extended r = ProductPower(a, count);
     if (std::isfinite(r) && r != 0) return 1 / r;
     std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
     return std::pow(a, b);

@@ -16,6 +16,13 @@ inline constexpr Extended kPi = 0xC.90FDAA22168C232p-2L;
 // exponents by Exp(b Ln a). A negative base takes any integer exponent n as
 // (-1)^n |a|^n. 0^0 = 1.
 Extended PowerOp(Extended a, Extended b);
+// The product of count factors a, multiplied one by one from 1 (1 for count
+// 0): the power that P gives for an integer exponent 0 <= count < 13.
+inline Extended ProductPower(Extended a, long count) {
+  Extended r = 1;
+  for (long i = 0; i < count; ++i) r *= a;
+  return r;
+}
 // 1 when x > 0, else 0.
 Extended Heaviside(Extended x);
 Extended TangentOp(Extended x);

@@ -7,6 +7,7 @@
 // without invalidating anything.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -61,14 +62,61 @@ struct Instruction {
   int32_t IntArg2 = 0;  // constant slot number of the second integer argument, 0 = none
 };
 
+// One instruction as the evaluators run it: the operation, each real operand
+// as a kind and a number into the vector of its kind, the integer arguments
+// as the primitives read them (the low 16 bits, signed).
+struct ExecStep {
+  uint8_t op = 0;  // an operation code, or kExecProductPower
+  std::array<uint8_t, 3> kind{};  // OperandKind of Arg1..Arg3, or kExecPrevious
+  int16_t n1 = 0, n2 = 0;         // integer arguments; the exponent of kExecProductPower
+  std::array<int32_t, 3> index{};
+};
+
+// P(a, c) with c a constant integer 0 <= c < 13 in the text: the power is the
+// product of c factors a, which is exactly what P computes for such an
+// exponent (see PowerOp), decided once when the function is compiled.
+inline constexpr uint8_t kExecProductPower = 255;
+// An operand that is the result of instruction n + 1 (run just before n): a
+// whole evaluation keeps it at hand; it is also result slot index.
+inline constexpr uint8_t kExecPrevious = 5;
+
+// The form the evaluators run, derived from Code and Constants (exec_form.h).
+struct ExecForm {
+  std::vector<ExecStep> steps;      // steps[n] for instruction n, 1..count
+  std::vector<Extended> constants;  // constants[c]: the value of constant slot c
+  int count = -1;                   // -1: not built
+  const Instruction* code = nullptr;        // the Code it was built from
+  const ConstantSlot* pool = nullptr;       // the Constants it was built from
+  bool draws_random = false;        // RANDOM or RAND: the order of evaluations matters
+  int max_coordinate = 0;           // the highest x_i and a_p addressed
+  int max_parameter = 0;
+  // For an element of X or A that a derivative varies: the instructions whose
+  // value depends on it, highest number first; every RANDOM and RAND counts as
+  // depending on every element, so its draws come in the same order as in a
+  // whole evaluation. varying_x[i] for x_i (i <= max_coordinate), varying_a[p]
+  // for a_p (p <= max_parameter), varying_other for any other element.
+  std::vector<std::vector<int32_t>> varying_x, varying_a;
+  std::vector<int32_t> varying_other;
+
+  // The instructions that depend on x_i or on a_p.
+  const std::vector<int32_t>& VaryingX(int i) const {
+    return i >= 1 && i <= max_coordinate ? varying_x[static_cast<size_t>(i)] : varying_other;
+  }
+  const std::vector<int32_t>& VaryingA(int p) const {
+    return p >= 1 && p <= max_parameter ? varying_a[static_cast<size_t>(p)] : varying_other;
+  }
+};
+
 // One compiled user function. Code and Constants are 1-based (element 0 is
 // unused): Code[1..Count], Constants[1..ConstCount]. Executing Code[Count] down
-// to Code[1] computes every operand before it is used.
+// to Code[1] computes every operand before it is used. Exec is derived from
+// them when the compilation completes.
 struct CompiledFunction {
   std::vector<Instruction> Code;
   int Count = 0;
   std::vector<ConstantSlot> Constants;
   int ConstCount = 0;
+  ExecForm Exec;
 };
 
 // Empty storage for a compilation: room for exactly kMaxInstructions
@@ -78,6 +126,7 @@ inline void PrepareCompiledFunction(CompiledFunction& f) {
   f.Constants.assign(kMaxConstants + 1, ConstantSlot{});
   f.Count = 1;
   f.ConstCount = 0;
+  f.Exec = ExecForm{};
 }
 
 // After a compilation without error: cut the storage to Count instructions and
@@ -97,4 +146,5 @@ inline void ReleaseCompiledFunction(CompiledFunction& f) {
   f.Constants.shrink_to_fit();
   f.Count = 0;
   f.ConstCount = 0;
+  f.Exec = ExecForm{};
 }

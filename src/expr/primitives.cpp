@@ -10,39 +10,39 @@
 
 namespace {
 
-inline Extended A1(const Instruction& i, const EvalFrame& f) { return OperandValue(i.Arg1, f); }
-inline Extended A2(const Instruction& i, const EvalFrame& f) { return OperandValue(i.Arg2, f); }
-inline Extended A3(const Instruction& i, const EvalFrame& f) { return OperandValue(i.Arg3, f); }
-inline int N1(const Instruction& i, const EvalFrame& f) { return IntArgument(i.IntArg1, f); }
-inline int N2(const Instruction& i, const EvalFrame& f) { return IntArgument(i.IntArg2, f); }
+inline Extended A1(const PrimArgs& p) { return p.a1; }
+inline Extended A2(const PrimArgs& p) { return p.a2; }
+inline Extended A3(const PrimArgs& p) { return p.a3; }
+inline int N1(const PrimArgs& p) { return p.n1; }
+inline int N2(const PrimArgs& p) { return p.n2; }
 
-Extended PrimNone(const Instruction&, const EvalFrame&) { return 0.0L; }
+Extended PrimNone(const PrimArgs&) { return 0.0L; }
 
-Extended PrimIden(const Instruction& i, const EvalFrame& f) { return A1(i, f); }
-Extended PrimNeg(const Instruction& i, const EvalFrame& f) { return -A1(i, f); }
-Extended PrimAdd(const Instruction& i, const EvalFrame& f) { return A1(i, f) + A2(i, f); }
-Extended PrimSub(const Instruction& i, const EvalFrame& f) { return A1(i, f) - A2(i, f); }
-Extended PrimMult(const Instruction& i, const EvalFrame& f) { return A1(i, f) * A2(i, f); }
+Extended PrimIden(const PrimArgs& i) { return A1(i); }
+Extended PrimNeg(const PrimArgs& i) { return -A1(i); }
+Extended PrimAdd(const PrimArgs& i) { return A1(i) + A2(i); }
+Extended PrimSub(const PrimArgs& i) { return A1(i) - A2(i); }
+Extended PrimMult(const PrimArgs& i) { return A1(i) * A2(i); }
 
-Extended PrimDiv(const Instruction& i, const EvalFrame& f) {
-  const Extended d = A2(i, f);
+Extended PrimDiv(const PrimArgs& i) {
+  const Extended d = A2(i);
   if (d == 0) {
     ReportDomainError("Division by zero");
     return 0.0L;
   }
-  return A1(i, f) / d;
+  return A1(i) / d;
 }
 
-Extended PrimPi(const Instruction&, const EvalFrame&) { return kPi; }
-Extended PrimPower(const Instruction& i, const EvalFrame& f) { return PowerOp(A1(i, f), A2(i, f)); }
+Extended PrimPi(const PrimArgs&) { return kPi; }
+Extended PrimPower(const PrimArgs& i) { return PowerOp(A1(i), A2(i)); }
 
-Extended PrimSqr(const Instruction& i, const EvalFrame& f) {
-  const Extended a = A1(i, f);
+Extended PrimSqr(const PrimArgs& i) {
+  const Extended a = A1(i);
   return a * a;
 }
 
-Extended PrimSqrt(const Instruction& i, const EvalFrame& f) {
-  const Extended a = A1(i, f);
+Extended PrimSqrt(const PrimArgs& i) {
+  const Extended a = A1(i);
   if (a < 0) {
     ReportDomainError("Square root of less then zero number");
     return 0.0L;
@@ -50,10 +50,10 @@ Extended PrimSqrt(const Instruction& i, const EvalFrame& f) {
   return std::sqrt(a);
 }
 
-Extended PrimExp(const Instruction& i, const EvalFrame& f) { return std::exp(A1(i, f)); }
+Extended PrimExp(const PrimArgs& i) { return std::exp(A1(i)); }
 
-Extended PrimLn(const Instruction& i, const EvalFrame& f) {
-  const Extended a = A1(i, f);
+Extended PrimLn(const PrimArgs& i) {
+  const Extended a = A1(i);
   if (a <= 0) {
     ReportDomainError("Logarithm of less then zero number");
     return 0.0L;
@@ -61,49 +61,49 @@ Extended PrimLn(const Instruction& i, const EvalFrame& f) {
   return std::log(a);
 }
 
-Extended PrimCos(const Instruction& i, const EvalFrame& f) { return std::cos(A1(i, f)); }
-Extended PrimSin(const Instruction& i, const EvalFrame& f) { return std::sin(A1(i, f)); }
-Extended PrimTan(const Instruction& i, const EvalFrame& f) { return TangentOp(A1(i, f)); }
-Extended PrimCtan(const Instruction& i, const EvalFrame& f) { return CotangentOp(A1(i, f)); }
-Extended PrimArctan(const Instruction& i, const EvalFrame& f) { return ArcTangentOp(A1(i, f)); }
-Extended PrimCosh(const Instruction& i, const EvalFrame& f) { return CoshOp(A1(i, f)); }
-Extended PrimSinh(const Instruction& i, const EvalFrame& f) { return SinhOp(A1(i, f)); }
-Extended PrimTanh(const Instruction& i, const EvalFrame& f) { return TanhOp(A1(i, f)); }
-Extended PrimAbs(const Instruction& i, const EvalFrame& f) { return std::fabs(A1(i, f)); }
-Extended PrimSgn(const Instruction& i, const EvalFrame& f) { return SignOp(A1(i, f)); }
-Extended PrimH(const Instruction& i, const EvalFrame& f) { return Heaviside(A1(i, f)); }
-Extended PrimRandom(const Instruction&, const EvalFrame&) { return RandomReal(); }
+Extended PrimCos(const PrimArgs& i) { return std::cos(A1(i)); }
+Extended PrimSin(const PrimArgs& i) { return std::sin(A1(i)); }
+Extended PrimTan(const PrimArgs& i) { return TangentOp(A1(i)); }
+Extended PrimCtan(const PrimArgs& i) { return CotangentOp(A1(i)); }
+Extended PrimArctan(const PrimArgs& i) { return ArcTangentOp(A1(i)); }
+Extended PrimCosh(const PrimArgs& i) { return CoshOp(A1(i)); }
+Extended PrimSinh(const PrimArgs& i) { return SinhOp(A1(i)); }
+Extended PrimTanh(const PrimArgs& i) { return TanhOp(A1(i)); }
+Extended PrimAbs(const PrimArgs& i) { return std::fabs(A1(i)); }
+Extended PrimSgn(const PrimArgs& i) { return SignOp(A1(i)); }
+Extended PrimH(const PrimArgs& i) { return Heaviside(A1(i)); }
+Extended PrimRandom(const PrimArgs&) { return RandomReal(); }
 
-Extended PrimRand(const Instruction& i, const EvalFrame& f) {
-  const auto n = static_cast<uint16_t>(N1(i, f));  // the 16 bits read as unsigned
+Extended PrimRand(const PrimArgs& i) {
+  const auto n = static_cast<uint16_t>(N1(i));  // the 16 bits read as unsigned
   return static_cast<Extended>(RandomBelow(n));
 }
 
-Extended PrimBesj0(const Instruction& i, const EvalFrame& f) { return BesselJ0(A1(i, f)); }
-Extended PrimBesj1(const Instruction& i, const EvalFrame& f) { return BesselJ1(A1(i, f)); }
-Extended PrimBesj(const Instruction& i, const EvalFrame& f) { return BesselJn(N1(i, f), A1(i, f)); }
-Extended PrimBesy0(const Instruction& i, const EvalFrame& f) { return BesselY0(A1(i, f)); }
-Extended PrimBesy1(const Instruction& i, const EvalFrame& f) { return BesselY1(A1(i, f)); }
-Extended PrimBesy(const Instruction& i, const EvalFrame& f) { return BesselYn(N1(i, f), A1(i, f)); }
-Extended PrimBesi0(const Instruction& i, const EvalFrame& f) { return BesselI0(A1(i, f)); }
-Extended PrimBesi1(const Instruction& i, const EvalFrame& f) { return BesselI1(A1(i, f)); }
-Extended PrimBesi(const Instruction& i, const EvalFrame& f) { return BesselIn(N1(i, f), A1(i, f)); }
-Extended PrimBesk0(const Instruction& i, const EvalFrame& f) { return BesselK0(A1(i, f)); }
-Extended PrimBesk1(const Instruction& i, const EvalFrame& f) { return BesselK1(A1(i, f)); }
-Extended PrimBesk(const Instruction& i, const EvalFrame& f) { return BesselKn(N1(i, f), A1(i, f)); }
-Extended PrimGamln(const Instruction& i, const EvalFrame& f) { return LogGammaOp(A1(i, f)); }
-Extended PrimGamm(const Instruction& i, const EvalFrame& f) { return GammaPositiveOp(A1(i, f)); }
-Extended PrimGamma(const Instruction& i, const EvalFrame& f) { return GammaOp(A1(i, f)); }
-Extended PrimGammp(const Instruction& i, const EvalFrame& f) { return IncGammaP(A1(i, f), A2(i, f)); }
-Extended PrimBet(const Instruction& i, const EvalFrame& f) { return BetaPositiveOp(A1(i, f), A2(i, f)); }
-Extended PrimBeta(const Instruction& i, const EvalFrame& f) { return BetaOp(A1(i, f), A2(i, f)); }
-Extended PrimBeti(const Instruction& i, const EvalFrame& f) {
-  return IncBetaOp(A1(i, f), A2(i, f), A3(i, f));
+Extended PrimBesj0(const PrimArgs& i) { return BesselJ0(A1(i)); }
+Extended PrimBesj1(const PrimArgs& i) { return BesselJ1(A1(i)); }
+Extended PrimBesj(const PrimArgs& i) { return BesselJn(N1(i), A1(i)); }
+Extended PrimBesy0(const PrimArgs& i) { return BesselY0(A1(i)); }
+Extended PrimBesy1(const PrimArgs& i) { return BesselY1(A1(i)); }
+Extended PrimBesy(const PrimArgs& i) { return BesselYn(N1(i), A1(i)); }
+Extended PrimBesi0(const PrimArgs& i) { return BesselI0(A1(i)); }
+Extended PrimBesi1(const PrimArgs& i) { return BesselI1(A1(i)); }
+Extended PrimBesi(const PrimArgs& i) { return BesselIn(N1(i), A1(i)); }
+Extended PrimBesk0(const PrimArgs& i) { return BesselK0(A1(i)); }
+Extended PrimBesk1(const PrimArgs& i) { return BesselK1(A1(i)); }
+Extended PrimBesk(const PrimArgs& i) { return BesselKn(N1(i), A1(i)); }
+Extended PrimGamln(const PrimArgs& i) { return LogGammaOp(A1(i)); }
+Extended PrimGamm(const PrimArgs& i) { return GammaPositiveOp(A1(i)); }
+Extended PrimGamma(const PrimArgs& i) { return GammaOp(A1(i)); }
+Extended PrimGammp(const PrimArgs& i) { return IncGammaP(A1(i), A2(i)); }
+Extended PrimBet(const PrimArgs& i) { return BetaPositiveOp(A1(i), A2(i)); }
+Extended PrimBeta(const PrimArgs& i) { return BetaOp(A1(i), A2(i)); }
+Extended PrimBeti(const PrimArgs& i) {
+  return IncBetaOp(A1(i), A2(i), A3(i));
 }
-Extended PrimErf(const Instruction& i, const EvalFrame& f) { return ErrorFunction(A1(i, f)); }
-Extended PrimLgndr(const Instruction& i, const EvalFrame& f) { return LegendreP(N1(i, f), A1(i, f)); }
-Extended PrimPlgndr(const Instruction& i, const EvalFrame& f) {
-  return AssocLegendreP(N1(i, f), N2(i, f), A1(i, f));
+Extended PrimErf(const PrimArgs& i) { return ErrorFunction(A1(i)); }
+Extended PrimLgndr(const PrimArgs& i) { return LegendreP(N1(i), A1(i)); }
+Extended PrimPlgndr(const PrimArgs& i) {
+  return AssocLegendreP(N1(i), N2(i), A1(i));
 }
 
 std::array<Primitive, 256> MakePrimitiveTable() {

@@ -1,7 +1,8 @@
 // Exact fast conversions between stored Float values and double, for the
 // kernels' inner loops. Every Float value (4, 6 or 8 bytes) is exactly a
 // double, so a double working copy holds the same numbers; RoundToFloat gives
-// exactly Extended(Float(v)), raising the same run-time errors.
+// exactly Extended(Float(v)), raising the same run-time errors, and FromExact
+// turns such a double back into the Float of the same bits.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,13 @@ namespace float_fast {
 #if KARVO_FLOAT_SIZE == 6
 
 inline double Load(const Float& f) {
-  uint64_t b = 0;
-  std::memcpy(&b, &f, 6);
+  // The six bytes as one 4-byte and one 2-byte read, combined in registers
+  // (a copy into a wider word in memory would wait for its partial stores).
+  uint32_t lo;
+  uint16_t hi;
+  std::memcpy(&lo, &f, 4);
+  std::memcpy(&hi, reinterpret_cast<const unsigned char*>(&f) + 4, 2);
+  const uint64_t b = lo | static_cast<uint64_t>(hi) << 32;
   const uint64_t e = b & 0xFF;
   if (e == 0) return 0.0;
   const uint64_t bits = ((b >> 47) & 1) << 63 | (e - 129 + 1023) << 52 |
@@ -62,11 +68,39 @@ inline double RoundToFloat(Extended v) {
   return out;
 }
 
+// The Float of a double that holds a Float value exactly (as Load and
+// RoundToFloat give them): its 40 significant bits and exponent packed as a
+// store of the same value packs them.
+inline Float FromExact(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, 8);
+  uint64_t b = 0;  // bytes 0..5 of the Real48, little-endian
+  const uint64_t e = (bits >> 52) & 0x7FF;
+  if (e != 0) {
+    const uint64_t frac = ((bits >> 13) & ((uint64_t{1} << 39) - 1)) | ((bits >> 63) << 39);
+    b = (e - 1023 + 129) | frac << 8;
+  }
+  Float f;
+  std::memcpy(static_cast<void*>(&f), &b, 6);  // Real48 is trivially copyable
+  return f;
+}
+
 #else
 
 inline double Load(const Float& f) { return static_cast<double>(Extended(f)); }
 inline double RoundToFloat(Extended v) { return static_cast<double>(Extended(Float(v))); }
+inline Float FromExact(double d) { return Float(static_cast<Extended>(d)); }
 
 #endif
+
+// dst := v rounded to Float: the same bits and the same run-time errors as
+// dst = Float(v) (for the 48-bit real by the fast conversions above).
+inline void Store(Float& dst, Extended v) {
+#if KARVO_FLOAT_SIZE == 6
+  dst = FromExact(RoundToFloat(v));
+#else
+  dst = Float(v);
+#endif
+}
 
 }  // namespace float_fast

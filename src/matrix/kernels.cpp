@@ -1,5 +1,6 @@
 #include "matrix/kernels.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <new>
@@ -8,6 +9,7 @@
 
 #include "matrix/block_memory.h"
 #include "matrix/float_fast.h"
+#include "matrix/parallel.h"
 #include "matrix/progress.h"
 #include "platform/float_traits.h"
 
@@ -74,6 +76,29 @@ bool TryAlloc(std::vector<Extended>& v, size_t n) {
   return true;
 }
 
+// One thread's buffers of a product: a row of an operand (vec), the rounded
+// intermediate row (buf) and the sums (acc).
+struct RowScratch {
+  std::vector<double> vec, buf;
+  std::vector<Extended> acc;
+};
+
+// Buffers for every thread; false when they cannot be had.
+bool TryAlloc(std::vector<RowScratch>& s, int n_vec, int n_acc) {
+  try {
+    s.resize(static_cast<size_t>(parallel::ThreadCount()));
+    for (RowScratch& w : s) {
+      if (!TryAlloc(w.vec, static_cast<size_t>(n_vec)) || !TryAlloc(w.buf, static_cast<size_t>(n_acc)) ||
+          !TryAlloc(w.acc, static_cast<size_t>(n_acc))) {
+        return false;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 // op(M), nr x nc, into a row-major double copy.
 void CopyOp(const FloatMatrix& m, bool trans, int nr, int nc, double* out) {
   if (!trans) {
@@ -91,6 +116,7 @@ void CopyOp(const FloatMatrix& m, bool trans, int nr, int nc, double* out) {
     }
   }
 }
+
 
 // Row i of op(M) (n values) into out.
 void OpRow(const FloatMatrix& m, bool trans, int i, int n, double* out) {
@@ -145,7 +171,7 @@ void VecAdd(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, i
   }
   assert(a.size() > static_cast<size_t>(n) && b.size() > static_cast<size_t>(n) &&
          c.size() > static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) c[i] = a[i] + b[i];
+  for (int i = 1; i <= n; ++i) float_fast::Store(c[i], static_cast<Extended>(Load(a[i])) + Load(b[i]));
   err = 0;
 }
 
@@ -156,7 +182,7 @@ void VecSub(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, i
   }
   assert(a.size() > static_cast<size_t>(n) && b.size() > static_cast<size_t>(n) &&
          c.size() > static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) c[i] = a[i] - b[i];
+  for (int i = 1; i <= n; ++i) float_fast::Store(c[i], static_cast<Extended>(Load(a[i])) - Load(b[i]));
   err = 0;
 }
 
@@ -173,12 +199,12 @@ void MatVec(FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_rows, 
     assert(M.Rows() >= n_rows && M.Cols() >= n_cols);
     std::vector<double> vd(static_cast<size_t>(n_cols));
     for (int j = 1; j <= n_cols; ++j) vd[j - 1] = Load(v[j]);
-    for (int i = 1; i <= n_rows; ++i) {
+    parallel::ForRows(n_rows, n_cols, [&](int, int i) {
       const Float* row = M.RowPtr(i);
       Extended s = 0.0L;
       for (int j = 0; j < n_cols; ++j) s += static_cast<Extended>(Load(row[j])) * vd[j];
-      out[i] = s;
-    }
+      float_fast::Store(out[i], s);
+    });
   } else {
     for (int i = 1; i <= n_rows; ++i) {
       Extended s = 0.0L;
@@ -201,12 +227,18 @@ void MatTVec(FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_out, 
   std::vector<Extended> acc;
   if (Plain(M) && TryAlloc(acc, static_cast<size_t>(n_out))) {
     assert(M.Rows() >= n_in && M.Cols() >= n_out);
-    for (int j = 1; j <= n_in; ++j) {  // sums over j, each in the order of j
-      const Extended vj = Extended(v[j]);
-      const Float* row = M.RowPtr(j);
-      for (int i = 0; i < n_out; ++i) acc[i] += static_cast<Extended>(Load(row[i])) * vj;
-    }
-    for (int i = 1; i <= n_out; ++i) out[i] = acc[i - 1];
+    // Sums over j, each in the order of j, for a block of outputs at a time.
+    constexpr int kBlock = 256;
+    const int blocks = (n_out + kBlock - 1) / kBlock;
+    parallel::ForRows(blocks, static_cast<double>(kBlock) * n_in, [&](int, int b) {
+      const int i0 = (b - 1) * kBlock, i1 = std::min(n_out, i0 + kBlock);
+      for (int j = 1; j <= n_in; ++j) {
+        const Extended vj = Extended(v[j]);
+        const Float* row = M.RowPtr(j);
+        for (int i = i0; i < i1; ++i) acc[i] += static_cast<Extended>(Load(row[i])) * vj;
+      }
+      for (int i = i0; i < i1; ++i) float_fast::Store(out[i + 1], acc[i]);
+    });
   } else {
     for (int i = 1; i <= n_out; ++i) {
       Extended s = 0.0L;
@@ -225,20 +257,18 @@ void MatMul(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& R, int n1, int n2, int 
     return;
   }
   assert(&R != &X && &R != &Y);
-  std::vector<double> yc, xr;
-  std::vector<Extended> acc;
-  if (Plain(X) && Plain(Y) && Plain(R) &&
-      TryAlloc(yc, static_cast<size_t>(n2) * n3) && TryAlloc(xr, static_cast<size_t>(n2)) &&
-      TryAlloc(acc, static_cast<size_t>(n3))) {
+  std::vector<double> yc;
+  std::vector<RowScratch> scratch;
+  if (Plain(X) && Plain(Y) && Plain(R) && TryAlloc(yc, static_cast<size_t>(n2) * n3) && TryAlloc(scratch, n2, n3)) {
     assert(X.Rows() >= n1 && X.Cols() >= n2 && R.Rows() >= n1 && R.Cols() >= n3);
     CopyOp(Y, true, n3, n2, yc.data());  // Y transposed: its columns as rows
-    for (int i = 1; i <= n1; ++i) {
-      ProgressTick();
-      OpRow(X, false, i, n2, xr.data());
-      TimesVec(yc.data(), xr.data(), n3, n2, acc.data());
+    parallel::TickedRows(n1, static_cast<double>(n2) * n3, [&](int slot, int i) {
+      RowScratch& w = scratch[static_cast<size_t>(slot)];
+      OpRow(X, false, i, n2, w.vec.data());
+      TimesVec(yc.data(), w.vec.data(), n3, n2, w.acc.data());
       Float* out = R.RowPtr(i);
-      for (int k = 0; k < n3; ++k) out[k] = acc[k];
-    }
+      for (int k = 0; k < n3; ++k) float_fast::Store(out[k], w.acc[k]);
+    });
   } else {
     for (int i = 1; i <= n1; ++i) {
       ProgressTick();
@@ -258,43 +288,40 @@ bool TripleFast(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& Z, FloatMatrix& R, 
                 int n3, int n4, bool tx, bool ty, bool tz, bool right_first) {
   if (!Plain(X) || !Plain(Y) || !Plain(Z) || !Plain(R)) return false;
   assert(R.Rows() >= n1 && R.Cols() >= n4);
-  std::vector<double> yc, oc, vec, buf;
-  std::vector<Extended> acc;
-  const int nbuf = right_first ? n2 : n3;
-  if (!TryAlloc(yc, static_cast<size_t>(n2) * n3) || !TryAlloc(buf, static_cast<size_t>(nbuf)) ||
-      !TryAlloc(acc, static_cast<size_t>(right_first ? (n2 > n1 ? n2 : n1) : (n3 > n4 ? n3 : n4)))) {
+  std::vector<double> yc, oc;
+  std::vector<RowScratch> scratch;
+  if (!TryAlloc(yc, static_cast<size_t>(n2) * n3)) return false;
+  if (right_first ? !TryAlloc(scratch, std::max(n2, n3), std::max(n1, n2))
+                  : !TryAlloc(scratch, n2, std::max(n3, n4))) {
     return false;
   }
+  const double work = static_cast<double>(n2) * n3 + static_cast<double>(right_first ? n1 * n2 : n3 * n4);
   if (!right_first) {
-    if (!TryAlloc(oc, static_cast<size_t>(n3) * n4) || !TryAlloc(vec, static_cast<size_t>(n2))) {
-      return false;
-    }
+    if (!TryAlloc(oc, static_cast<size_t>(n3) * n4)) return false;
     // op(Y) and op(Z) transposed, so that their columns are rows.
     CopyOp(Y, !ty, n3, n2, yc.data());
     CopyOp(Z, !tz, n4, n3, oc.data());
-    for (int i = 1; i <= n1; ++i) {
-      ProgressTick();
-      OpRow(X, tx, i, n2, vec.data());
-      TimesVec(yc.data(), vec.data(), n3, n2, acc.data());
-      for (int k = 0; k < n3; ++k) buf[k] = RoundToFloat(acc[k]);
-      TimesVec(oc.data(), buf.data(), n4, n3, acc.data());
+    parallel::TickedRows(n1, work, [&](int slot, int i) {
+      RowScratch& w = scratch[static_cast<size_t>(slot)];
+      OpRow(X, tx, i, n2, w.vec.data());
+      TimesVec(yc.data(), w.vec.data(), n3, n2, w.acc.data());
+      for (int k = 0; k < n3; ++k) w.buf[k] = RoundToFloat(w.acc[k]);
+      TimesVec(oc.data(), w.buf.data(), n4, n3, w.acc.data());
       Float* out = R.RowPtr(i);
-      for (int l = 0; l < n4; ++l) out[l] = acc[l];
-    }
+      for (int l = 0; l < n4; ++l) float_fast::Store(out[l], w.acc[l]);
+    });
   } else {
-    if (!TryAlloc(oc, static_cast<size_t>(n1) * n2) || !TryAlloc(vec, static_cast<size_t>(n3))) {
-      return false;
-    }
+    if (!TryAlloc(oc, static_cast<size_t>(n1) * n2)) return false;
     CopyOp(Y, ty, n2, n3, yc.data());
     CopyOp(X, tx, n1, n2, oc.data());
-    for (int l = 1; l <= n4; ++l) {
-      ProgressTick();
-      OpRow(Z, !tz, l, n3, vec.data());  // column l of op(Z)
-      TimesVec(yc.data(), vec.data(), n2, n3, acc.data());
-      for (int j = 0; j < n2; ++j) buf[j] = RoundToFloat(acc[j]);
-      TimesVec(oc.data(), buf.data(), n1, n2, acc.data());
-      for (int i = 1; i <= n1; ++i) R.RowPtr(i)[l - 1] = acc[i - 1];
-    }
+    parallel::TickedRows(n4, work, [&](int slot, int l) {
+      RowScratch& w = scratch[static_cast<size_t>(slot)];
+      OpRow(Z, !tz, l, n3, w.vec.data());  // column l of op(Z)
+      TimesVec(yc.data(), w.vec.data(), n2, n3, w.acc.data());
+      for (int j = 0; j < n2; ++j) w.buf[j] = RoundToFloat(w.acc[j]);
+      TimesVec(oc.data(), w.buf.data(), n1, n2, w.acc.data());
+      for (int i = 1; i <= n1; ++i) float_fast::Store(R.RowPtr(i)[l - 1], w.acc[i - 1]);
+    });
   }
   return true;
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -433,7 +432,7 @@ TEST(AdjPointCov, EveryFormAnswersTheAbsoluteValueOfANegativeDiagonal) {
               static_cast<double>(std::fabs(raw) * Tol()));
 }
 
-TEST(AdjPointCov, FastFormOfThousandsOfPointsIsQuickAndAgreesWithTheSlowForm) {
+TEST(AdjPointCov, FastFormOfThousandsOfPointsAgreesWithTheSlowForm) {
   const int m = 2000;
   const Problem p = [&] {
     Problem q;
@@ -481,15 +480,8 @@ TEST(AdjPointCov, FastFormOfThousandsOfPointsIsQuickAndAgreesWithTheSlowForm) {
   auto b_copy = std::make_unique<FloatMatrix>(1, 2 * m);
   for (int j = 1; j <= 2 * m; ++j) *b_copy->ElemPtr(1, j) = c.B->StoredGet(1, j);
 
-  const auto t0 = std::chrono::steady_clock::now();
   std::unique_ptr<FloatMatrix> fast;
   BuildFastAdjPointCov(c.A, c.B, *c.S, c.W, *c.N, fast, m, 2 * m, 3);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-#ifdef NDEBUG  // an optimised build; a debug build with sanitizers is many times slower
-  EXPECT_LT(seconds, 2.0);
-#else
-  (void)seconds;
-#endif
 
   auto a2 = std::make_unique<FloatMatrix>(m, 3);
   auto w2 = std::make_unique<FloatMatrix>(1, m);
@@ -513,8 +505,9 @@ TEST(AdjPointCov, FastFormOfThousandsOfPointsIsQuickAndAgreesWithTheSlowForm) {
 namespace {
 
 // The stored form of 600 points (S without correlations between
-// points) agrees with the fast form of the same problem, in seconds.
-TEST(AdjPointCov, StoredFormOfHundredsOfPointsIsQuickAndAgreesWithTheFastForm) {
+// points) agrees with the fast form of the same problem (their times:
+// bench/cov_bench.cpp).
+TEST(AdjPointCov, StoredFormOfHundredsOfPointsAgreesWithTheFastForm) {
   const int m = 600, n = 2 * m, r = 3;
   Compact c;
   General g;
@@ -557,15 +550,8 @@ TEST(AdjPointCov, StoredFormOfHundredsOfPointsIsQuickAndAgreesWithTheFastForm) {
   for (int s = 1; s <= r; ++s)
     for (int t = 1; t <= r; ++t) *c.N->ElemPtr(s, t) = *g.N->ElemPtr(s, t) = nn[s - 1][t - 1];
 
-  const auto t0 = std::chrono::steady_clock::now();
   std::unique_ptr<FloatMatrix> stored;
   CovAdjustedPointsFull(g.A, g.B, *g.S, g.W, *g.N, stored, m, n, r);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-#ifdef NDEBUG
-  EXPECT_LT(seconds, 4.0);
-#else
-  (void)seconds;
-#endif
   std::unique_ptr<FloatMatrix> fast;
   BuildFastAdjPointCov(c.A, c.B, *c.S, c.W, *c.N, fast, m, n, r);
   long double scale = 0;

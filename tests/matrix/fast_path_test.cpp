@@ -2,6 +2,7 @@
 // same bits as through the virtual Get and ElemPtr.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -74,6 +75,13 @@ TEST(FastPath, ConversionsMatchTheFloatType) {
       } catch (const RunTimeError& f) {
         EXPECT_EQ(f.Code(), e.Code());
       }
+      try {
+        Float fast;
+        float_fast::Store(fast, v);
+        ADD_FAILURE() << "no error for " << static_cast<double>(v);
+      } catch (const RunTimeError& f) {
+        EXPECT_EQ(f.Code(), e.Code());
+      }
     }
     if (!stored) continue;
     const double got = float_fast::RoundToFloat(v);
@@ -81,6 +89,13 @@ TEST(FastPath, ConversionsMatchTheFloatType) {
     ASSERT_EQ(std::signbit(got), std::signbit(want)) << static_cast<double>(v);
     const Float f(want);
     ASSERT_EQ(static_cast<Extended>(float_fast::Load(f)), Extended(f));
+    // The fast store packs the same bytes as a store.
+    const Float direct(v);
+    Float fast;
+    float_fast::Store(fast, v);
+    ASSERT_EQ(std::memcmp(&fast, &direct, sizeof(Float)), 0) << static_cast<double>(v);
+    const Float back = float_fast::FromExact(float_fast::Load(direct));
+    ASSERT_EQ(std::memcmp(&back, &direct, sizeof(Float)), 0) << static_cast<double>(v);
   }
 }
 

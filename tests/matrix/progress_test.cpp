@@ -79,4 +79,41 @@ TEST_F(ProgressTickTest, ExtendedKeyIsConsumedWhole) {
   EXPECT_TRUE(session.ScriptDone());
 }
 
+// A batch of ticks ends as as many single ticks: the digit, the cursor, the
+// count, and one key taken per tick at most.
+TEST_F(ProgressTickTest, ABatchOfTicksEndsAsSingleTicks) {
+  for (int count : {1, 3, 10, 27}) {
+    SCOPED_TRACE(count);
+    ProgressDigit = 4;
+    const uint64_t before = ProgressTickCount;
+    ProgressTicks(count);
+    const char want = static_cast<char>('0' + (4 + count - 1) % 10);
+    EXPECT_EQ(session.CellAt(40, 12).ch, want);
+    EXPECT_EQ(ProgressDigit, (4 + count) % 10);
+    EXPECT_EQ(ProgressTickCount - before, static_cast<uint64_t>(count));
+    EXPECT_EQ(crt::WhereX(), 40);
+  }
+  session.Text("ab c");
+  ProgressTicks(2);
+  EXPECT_FALSE(StopRequest);
+  EXPECT_FALSE(session.ScriptDone());  // "b" and the rest still wait
+  ProgressTicks(5);
+  EXPECT_TRUE(StopRequest);  // Space
+  EXPECT_TRUE(session.ScriptDone());
+}
+
+// Ticks already shown by work that is done again are not shown twice.
+TEST_F(ProgressTickTest, TicksShownAlreadyAreSkipped) {
+  const uint64_t before = ProgressTickCount;
+  {
+    ProgressTicksShown shown(5);
+    for (int t = 0; t < 3; ++t) ProgressTick();
+    ProgressTicks(4);
+  }
+  EXPECT_EQ(ProgressTickCount - before, 2u);
+  EXPECT_EQ(ProgressDigit, 2);
+  ProgressTick();  // the skipping ended with its scope
+  EXPECT_EQ(ProgressTickCount - before, 3u);
+}
+
 }  // namespace

@@ -1,0 +1,76 @@
+// Work shared among the machine's cores by a small pool of threads.
+//
+// The calling (main) thread takes part in the work and is the only one that
+// shows anything: progress ticks, the keyboard and every screen write stay on
+// it. The other threads run nothing but the items they are handed. Each thread
+// has its own floating-point environment; a worker starts every job with the
+// caller's modes and with clear exception flags.
+//
+// A loop of items runs in ascending order of the items as far as its outcome
+// is concerned: the first item that fails (in that order) is the one the caller
+// hears of, and the items before it have all been completed. Whatever an item
+// computes must not depend on which thread runs it or on the other items of
+// the same loop.
+#pragma once
+
+#include <functional>
+
+namespace parallel {
+
+// The threads that share the work, the caller included: the machine's cores
+// unless SetThreadCount chose otherwise.
+int ThreadCount();
+// n threads from now on (n >= 1); 0 puts back the machine's cores. For tests
+// and benchmarks; call it on the main thread while no loop runs.
+void SetThreadCount(int n);
+// True on the pool's worker threads (never on the main thread).
+bool OnWorkerThread();
+
+// The first failing item of a loop (item < 0: none) and its code.
+struct Failure {
+  int item = -1;
+  int code = 0;
+  explicit operator bool() const { return item >= 0; }
+};
+
+// Runs item(slot, i) for i = 0 .. count-1 on ThreadCount() threads; slot is the
+// number 0 .. ThreadCount()-1 of the thread that runs it (0: the caller), so
+// that an item may use scratch of its thread. Items are handed out in chunks
+// of `grain` consecutive items in ascending order.
+//
+// An item answers 0 when it succeeded, any other value when it failed; a
+// RunTimeError that leaves an item fails it with the error's code (other
+// exceptions are passed on to the caller after the loop). After a failure no
+// item beyond it is started, while every item before it still runs to its end;
+// the answer is the first failing item.
+//
+// While the items run, the caller's thread calls done(first, end) for the
+// items first .. end-1 as the completed prefix grows, in ascending order,
+// once for every item that succeeded and stands before any failure (for the
+// progress ticks).
+//
+// Called on a worker thread, or from within an item, the loop runs on the
+// calling thread alone.
+Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i)>& item,
+                   const std::function<void(int first, int end)>& done = {});
+
+// A grain that gives each thread several chunks of a loop of count items,
+// each chunk at least worth waking a thread for: work is the cost of one
+// item in multiply-adds (0: unknown, taken as large; < 0: one chunk).
+int GrainFor(int count, double work = 0);
+
+// The rows 1..rows of a kernel, each of about `work` multiply-adds:
+// row(slot, i) on all cores (work < 0: on the calling thread alone, for
+// matrices whose Get must not be called from several threads). A RunTimeError in
+// row i (the first such row) is raised on the caller's thread, as a loop over
+// the rows one by one raises it.
+void ForRows(int rows, double work, const std::function<void(int slot, int row)>& row);
+
+// The same for a kernel that ticks once at the start of each row:
+// row(slot, i) on all cores, the caller's progress ticks for the rows of the
+// completed prefix. A RunTimeError in row i (the first such row) is raised on
+// the caller's thread after the ticks of rows 1..i, as a loop over the rows
+// one by one raises it.
+void TickedRows(int rows, double work, const std::function<void(int slot, int row)>& row);
+
+}  // namespace parallel
