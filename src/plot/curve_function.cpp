@@ -1,21 +1,16 @@
 #include "plot/curve_function.h"
 
-#include "expr/eval_state.h"
-
 void CurveFunction::MoveTo(Extended x1, Extended x2) {
-  XVector[1] = x1;
-  XVector[2] = x2;
+  ctx_.X[1] = x1;
+  ctx_.X[2] = x2;
 }
 
-Extended CurveFunction::Coordinate(int i) const { return XVector[static_cast<size_t>(i)]; }
+Extended CurveFunction::Coordinate(int i) const { return ctx_.X[i]; }
 
-void CurveFunction::SetCoordinate(int i, Extended v) { XVector[static_cast<size_t>(i)] = v; }
+void CurveFunction::SetCoordinate(int i, Extended v) { ctx_.X[i] = v; }
 
-Extended CurveFunction::Value() {
-  CurrentFunction = k_;
-  return UserFuncTable[static_cast<size_t>(k_)](XVector, AVector);
-}
+Extended CurveFunction::Value() { return ctx_.Evaluate(k_); }
 
-bool CurveFunction::Failed() const { return EvalError; }
+bool CurveFunction::Failed() const { return ctx_.Error; }
 
-void CurveFunction::ClearFailure() { EvalError = false; }
+void CurveFunction::ClearFailure() { ctx_.Error = false; }

@@ -38,20 +38,19 @@ constexpr Extended kHeadingCosine = 0.99L;
 // end by itself.
 constexpr long kMostBoxCrossings = 100;
 
-// Raised when EvalError is set after an evaluation: the statistics stop.
+// Raised when a domain error stopped an evaluation: the statistics stop.
 struct EvaluationStopped {};
 
-// User function k at a point: the one place where the statistics load the
-// point into XVector and call the evaluator, with the fitted parameters in
-// AVector.
+// User function k at a point: the one place where the statistics evaluate,
+// in the program's evaluation context with the fitted parameters in its A.
 class UserFunctionAt {
  public:
   UserFunctionAt(int k, int d) : k_(k), d_(d) {}
 
   Extended Value(const Extended* x) const {
     Load(x);
-    const Extended v = UserFuncTable[static_cast<size_t>(k_)](XVector, AVector);
-    if (EvalError) throw EvaluationStopped{};
+    const Extended v = ctx_.Evaluate(k_);
+    if (ctx_.Error) throw EvaluationStopped{};
     return v;
   }
 
@@ -59,17 +58,18 @@ class UserFunctionAt {
   void Gradient(const Extended* x, ExtMatrix& steps, Extended* g) const {
     Load(x);
     for (int j = 1; j <= d_; ++j) {
-      DerivByCoordinate(UserFuncTable[static_cast<size_t>(k_)], XVector, AVector, j, g[j - 1], steps.RowPtr(j));
-      if (EvalError) throw EvaluationStopped{};
+      DerivByCoordinate(ctx_, k_, j, g[j - 1], steps.RowPtr(j));
+      if (ctx_.Error) throw EvaluationStopped{};
     }
   }
 
  private:
   void Load(const Extended* x) const {
-    for (int j = 1; j <= d_; ++j) XVector[static_cast<size_t>(j)] = x[j - 1];
-    CurrentFunction = k_;
+    for (int j = 1; j <= d_; ++j) ctx_.X[j] = x[j - 1];
+    ctx_.Function = k_;
   }
 
+  EvalContext& ctx_ = MainEvalContext;
   int k_, d_;
 };
 
@@ -473,7 +473,7 @@ class FunctionRing {
 
 std::optional<Float> SideCorrelationSum(int d, int nf, const FloatVector& obs, const FloatVector& adj, FloatMatrix& cov,
                                         const IntMatrix& function_points) {
-  EvalError = false;
+  MainEvalContext.Error = false;
   Extended total = 0;
   try {
     for (int k = 1; k <= nf; ++k) {
@@ -484,7 +484,7 @@ std::optional<Float> SideCorrelationSum(int d, int nf, const FloatVector& obs, c
       total += ring.Sum();
     }
   } catch (const EvaluationStopped&) {
-    EvalError = false;
+    MainEvalContext.Error = false;
     return std::nullopt;
   }
   return Float(total);
