@@ -19,6 +19,7 @@
 #include "matrix/progress.h"
 #include "platform/exit_handler.h"
 #include "platform/float_traits.h"
+#include "support/eval_reset.h"
 
 namespace run_test {
 
@@ -41,17 +42,9 @@ struct Problem {
 // functions; answers the refusal of a text that does not compile, else "".
 inline std::string LoadProblemState(const Problem& p) {
   ResetCommonState();
-  InitEvalUnit();
-  AllocResultSlots();
-  DiscardCompiledFunctions();
-  FillUserFuncTable();
-  XVector.fill(0.0L);
-  AVector.fill(0.0L);
-  EvalError = false;
+  ResetEvalState();
   StopRequest = false;
-  ExitCode = 0;
   TypePrecision = kFloat.type_precision;
-  std::feclearexcept(FE_ALL_EXCEPT);
 
   CommonState& st = State();
   const int d = p.d, m = static_cast<int>(p.points.size()), nf = static_cast<int>(p.functions.size());

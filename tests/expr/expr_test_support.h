@@ -14,6 +14,7 @@
 #include "expr/instruction.h"
 #include "expr/op_codes.h"
 #include "instruction_builder.h"
+#include "support/eval_reset.h"
 #include "platform/exit_handler.h"
 #include "platform/headless/headless.h"
 #include "platform/run_time_error.h"
@@ -35,22 +36,6 @@ inline ::testing::AssertionResult ExtNear(const char* v_text, const char* e_text
 #define EXPECT_EXT_NEAR(v, e, tol) EXPECT_PRED_FORMAT3(::expr_test::ExtNear, v, e, tol)
 // Relative to |e|.
 #define EXPECT_EXT_REL(v, e, rel) EXPECT_EXT_NEAR(v, e, std::fabs(static_cast<Extended>(e)) * (rel))
-
-// Resets everything the evaluators share, as start-up leaves it.
-inline void ResetEvalState() {
-  InitEvalUnit();
-  AllocResultSlots();
-  DiscardCompiledFunctions();
-  MaxInstructionCount = 0;
-  FillUserFuncTable();
-  XVector.fill(0.0L);
-  AVector.fill(0.0L);
-  EvalError = false;
-  CurrentFunction = 1;
-  FunctionCount = 1;
-  ExitCode = 0;
-  std::feclearexcept(FE_ALL_EXCEPT);
-}
 
 class ExprTest : public ::testing::Test {
  protected:

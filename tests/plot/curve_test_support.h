@@ -27,6 +27,7 @@
 #include "plot/curve_function.h"
 #include "plot/curve_polyline.h"
 #include "plot/plot_state.h"
+#include "support/eval_reset.h"
 
 namespace curve_test {
 
@@ -66,18 +67,8 @@ inline PlotState FullSizePlot(const RangeRecord& range) {
 class CurveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitEvalUnit();
-    AllocResultSlots();
-    DiscardCompiledFunctions();
-    FillUserFuncTable();
-    XVector.fill(0.0L);
-    AVector.fill(0.0L);
-    EvalError = false;
-    CurrentFunction = 1;
-    FunctionCount = 1;
-    ExitCode = 0;
+    ResetEvalState();
     GraphicsActive = false;
-    std::feclearexcept(FE_ALL_EXCEPT);
     graphics::Init();
   }
   void TearDown() override {

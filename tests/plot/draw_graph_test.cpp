@@ -27,6 +27,7 @@
 #include "plot/plot_settings.h"
 #include "plot/plot_state.h"
 #include "frame_snapshot.h"
+#include "support/eval_reset.h"
 
 namespace {
 
@@ -46,12 +47,7 @@ class Graph : public ::testing::Test {
  protected:
   // The fitted curve of every graph after a fit: the line y = 6.25.
   void SetUp() override {
-    InitEvalUnit();
-    AllocResultSlots();
-    DiscardCompiledFunctions();
-    FillUserFuncTable();
-    EvalError = false;
-    FunctionCount = 1;
+    ResetEvalState();
     const FunctionCompilation c =
         CompileFunctionText("x2-6.25+0*x1", 2, 0, FunctionTextSource{}, CompiledFunctions[1]);
     ASSERT_TRUE(c.ok) << c.message;

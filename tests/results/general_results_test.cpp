@@ -19,6 +19,7 @@
 #include "platform/file_io.h"
 #include "platform/headless/headless.h"
 #include "results/general_results.h"
+#include "support/eval_reset.h"
 #include "support/test_files.h"
 
 namespace {
@@ -256,14 +257,7 @@ TEST(GeneralResultsFile, OutliersListedAfterTheBlockWithoutAFinalLineEnd) {
 // point list; functions of single points, so r needs no evaluation.
 class GeneralResultsValues : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitEvalUnit();
-    AllocResultSlots();
-    DiscardCompiledFunctions();
-    FillUserFuncTable();
-    AVector.fill(0.0L);
-    EvalError = false;
-  }
+  void SetUp() override { ResetEvalState(); }
   void TearDown() override { DiscardCompiledFunctions(); }
 
   // Used point p (1..m) of d = 2: observed, adjusted, sigmas.

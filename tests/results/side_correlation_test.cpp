@@ -22,6 +22,7 @@
 #include "platform/float_traits.h"
 #include "platform/headless/headless.h"
 #include "results/side_correlation.h"
+#include "support/eval_reset.h"
 
 namespace {
 
@@ -29,17 +30,7 @@ using Vec = std::vector<Extended>;
 
 class SideCorrelation : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitEvalUnit();
-    AllocResultSlots();
-    DiscardCompiledFunctions();
-    FillUserFuncTable();
-    XVector.fill(0.0L);
-    AVector.fill(0.0L);
-    EvalError = false;
-    ExitCode = 0;
-    FunctionCount = 1;
-  }
+  void SetUp() override { ResetEvalState(); }
   void TearDown() override { DiscardCompiledFunctions(); }
 
   // Functions 1..nf of d coordinates, the parameters a1, a2, ... in AVector.
