@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "bench/fit_problems.h"
-#include "engine/common_state.h"
-#include "expr/eval_state.h"
-#include "platform/float_traits.h"
+#include "core/fit/common_state.h"
+#include "core/expr/eval_state.h"
+#include "base/float_traits.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
-#include "plot/curve_tracer.h"
+#include "stages/plot/curve_tracer.h"
 
 namespace {
 

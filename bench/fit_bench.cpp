@@ -31,10 +31,10 @@
 #include <vector>
 
 #include "bench/fit_problems.h"
-#include "engine/common_state.h"
-#include "engine/stage_actions.h"
-#include "matrix/parallel.h"
-#include "platform/float_traits.h"
+#include "core/fit/common_state.h"
+#include "stages/stage_actions.h"
+#include "core/matrix/parallel.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
 
 namespace {

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/common_state.h"
-#include "engine/iteration.h"
-#include "engine/run_preparation.h"
+#include "core/fit/common_state.h"
+#include "core/fit/iteration.h"
+#include "stages/run/run_preparation.h"
 #include "engine/run_problem.h"
-#include "platform/float_traits.h"
+#include "base/float_traits.h"
 
 namespace bench {
 

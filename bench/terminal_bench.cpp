@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/fit_problems.h"
-#include "matrix/parallel.h"
+#include "core/matrix/parallel.h"
 #include "platform/headless/headless.h"
 #include "platform/terminal/terminal.h"
 

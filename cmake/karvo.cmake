@@ -1,7 +1,16 @@
 # One object library per layer and Float size. The layers are listed from the
-# bottom up; a layer's tests link it and every layer below it, so a call
-# upwards shows as a link error.
-set(KARVO_LAYERS platform console matrix expr setup engine results plot)
+# bottom up with their folders under src/.
+set(KARVO_LAYERS base text platform console matrix expr fit stats plot_geometry stages)
+set(KARVO_LAYER_DIR_base base)
+set(KARVO_LAYER_DIR_text text)
+set(KARVO_LAYER_DIR_matrix core/matrix)
+set(KARVO_LAYER_DIR_expr core/expr)
+set(KARVO_LAYER_DIR_fit core/fit)
+set(KARVO_LAYER_DIR_stats core/stats)
+set(KARVO_LAYER_DIR_plot_geometry core/plot_geometry)
+set(KARVO_LAYER_DIR_platform platform)
+set(KARVO_LAYER_DIR_console console)
+set(KARVO_LAYER_DIR_stages stages)
 # What the platform layer links besides the standard library (the printer);
 # the terminal back end adds curses and libchafa.
 set(KARVO_PLATFORM_LIBRARIES Cups::Cups PNG::PNG)
@@ -23,7 +32,7 @@ endfunction()
 function(karvo_add_build size)
   set(objects "")
   foreach(layer IN LISTS KARVO_LAYERS)
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/*.cpp)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${KARVO_LAYER_DIR_${layer}}/*.cpp)
     # The terminal back end is the only code that needs curses; tests run headless.
     list(FILTER srcs EXCLUDE REGEX "/src/platform/terminal/")
     if(srcs)
@@ -47,26 +56,4 @@ function(karvo_add_build size)
     target_link_libraries(${prog} PRIVATE ${KARVO_TERMINAL_LIBRARIES} ${KARVO_PLATFORM_LIBRARIES})
     install(TARGETS ${prog} RUNTIME DESTINATION bin)
   endif()
-endfunction()
-
-# karvo_add_tests(<layer> <size>): tests/<layer>/*.cpp as one GoogleTest program.
-function(karvo_add_tests layer size)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
-  if(NOT srcs)
-    return()
-  endif()
-  if(layer STREQUAL "platform" OR layer STREQUAL "console" OR layer STREQUAL "matrix" OR layer STREQUAL "expr")
-    set(objects "${KARVO_OBJECTS_UPTO_${layer}_${size}}")
-  else()
-    set(objects "${KARVO_OBJECTS_UPTO_plot_${size}}")
-  endif()
-  set(exe test_${layer}_${size})
-  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
-  add_executable(${exe} ${srcs} ${support} ${objects})
-  target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${exe} PRIVATE KARVO_FLOAT_SIZE=${size}
-    KARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  target_link_libraries(${exe} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${KARVO_PLATFORM_LIBRARIES})
-  gtest_discover_tests(${exe} TEST_PREFIX "f${size}." DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "float${size}")
 endfunction()

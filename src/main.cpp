@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "engine/program_main.h"
-#include "platform/exit_handler.h"
+#include "stages/program_main.h"
+#include "base/exit_handler.h"
 #include "platform/terminal/terminal.h"
 
 int main() {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/float.h"
+#include "base/float.h"
 
 int MouseCellWidth = 8;
 int MouseCellHeight = 8;

@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "console/message_box_parts.h"
 #include "platform/crt.h"
-#include "platform/exit_handler.h"
+#include "base/exit_handler.h"
 
 namespace msgbox {
 

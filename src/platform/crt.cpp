@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/backend.h"
-#include "platform/run_time_error.h"
+#include "base/run_time_error.h"
 
 namespace crt {
 namespace {

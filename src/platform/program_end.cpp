@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/exit_handler.h"
-#include "platform/run_time_error.h"
+#include "base/exit_handler.h"
+#include "base/run_time_error.h"
 
 void DefaultRunTimeReport(int code) {
   // On the bottom line of the whole screen: the fault may have left any window

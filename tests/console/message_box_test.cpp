@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "console/message_box.h"
-#include "platform/exit_handler.h"
+#include "base/exit_handler.h"
 #include "platform/headless/headless.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "platform/exit_handler.h"
+#include "base/exit_handler.h"
 #include "platform/headless/headless.h"
 
 namespace {

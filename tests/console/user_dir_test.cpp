@@ -13,7 +13,7 @@
 
 #include "console/user_dir.h"
 #include "platform/file_io.h"
-#include "platform/exit_handler.h"
+#include "base/exit_handler.h"
 #include "platform/headless/headless.h"
 
 #include "support/test_files.h"

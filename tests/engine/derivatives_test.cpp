@@ -9,11 +9,11 @@
 #include <map>
 #include <vector>
 
-#include "engine/derivatives.h"
-#include "expr/eval_state.h"
-#include "expr/evaluator.h"
+#include "core/fit/derivatives.h"
+#include "core/expr/eval_state.h"
+#include "core/expr/evaluator.h"
 #include "expr/instruction_builder.h"
-#include "platform/float_traits.h"
+#include "base/float_traits.h"
 #include "support/test_names.h"
 
 namespace {

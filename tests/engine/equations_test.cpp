@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/derivatives.h"
-#include "engine/equations.h"
-#include "engine/run_preparation.h"
+#include "core/fit/derivatives.h"
+#include "core/fit/equations.h"
+#include "stages/run/run_preparation.h"
 #include "fit_digest.h"
-#include "matrix/parallel.h"
-#include "matrix/progress.h"
-#include "platform/exit_handler.h"
-#include "expr/random.h"
-#include "platform/run_time_error.h"
+#include "core/matrix/parallel.h"
+#include "core/matrix/progress.h"
+#include "base/exit_handler.h"
+#include "core/expr/random.h"
+#include "base/run_time_error.h"
 
 namespace run_test {
 namespace {

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/common_state.h"
-#include "engine/iteration.h"
-#include "engine/result_stages.h"
-#include "engine/stage_actions.h"
-#include "engine/stage_flags.h"
+#include "core/fit/common_state.h"
+#include "core/fit/iteration.h"
+#include "stages/results/result_stages.h"
+#include "stages/stage_actions.h"
+#include "stages/stage_flags.h"
 #include "platform/headless/headless.h"
 #include "run_problem.h"
 

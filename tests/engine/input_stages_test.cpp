@@ -2,9 +2,9 @@
 // the compact-form test and the release of a run's objects.
 #include <gtest/gtest.h>
 
-#include "engine/common_state.h"
-#include "engine/input_stages.h"
-#include "expr/eval_state.h"
+#include "core/fit/common_state.h"
+#include "stages/input/input_stages.h"
+#include "core/expr/eval_state.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <ostream>
 #include <string>
 
-#include "engine/equations.h"
+#include "core/fit/equations.h"
 #include "fit_digest.h"
-#include "matrix/parallel.h"
-#include "matrix/progress.h"
+#include "core/matrix/parallel.h"
+#include "core/matrix/progress.h"
 
 namespace run_test {
 namespace {

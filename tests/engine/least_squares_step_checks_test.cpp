@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/least_squares_step.h"
-#include "matrix/float_matrix.h"
-#include "matrix/progress.h"
-#include "platform/exit_handler.h"
-#include "platform/float_traits.h"
+#include "core/fit/least_squares_step.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/progress.h"
+#include "base/exit_handler.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
-#include "platform/run_time_error.h"
+#include "base/run_time_error.h"
 #include "support/test_names.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/least_squares_step.h"
-#include "matrix/float_matrix.h"
-#include "matrix/float_vector.h"
+#include "core/fit/least_squares_step.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/float_vector.h"
 #include "matrix/matrix_test_util.h"
-#include "matrix/progress.h"
-#include "platform/float_traits.h"
+#include "core/matrix/progress.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
 
 namespace {

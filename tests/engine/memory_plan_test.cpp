@@ -1,8 +1,8 @@
 // The memory plan: estimates, the point search and the messages.
 #include <gtest/gtest.h>
 
-#include "engine/memory_plan.h"
-#include "platform/float_traits.h"
+#include "core/fit/memory_plan.h"
+#include "base/float_traits.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/plot_stage.h"
+#include "stages/plot/plot_stage.h"
 #include "engine/run_fixture.h"
-#include "plot/plot_settings.h"
+#include "core/plot_geometry/plot_settings.h"
 #include "plot/plot_test_support.h"
 
 namespace run_test {

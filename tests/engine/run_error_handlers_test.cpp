@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/common_state.h"
-#include "engine/run_error_handlers.h"
-#include "matrix/block_memory.h"
-#include "expr/eval_state.h"
-#include "platform/exit_handler.h"
+#include "core/fit/common_state.h"
+#include "stages/run/run_error_handlers.h"
+#include "core/matrix/block_memory.h"
+#include "core/expr/eval_state.h"
+#include "base/exit_handler.h"
 #include "platform/program_end.h"
 #include "run_fixture.h"
 

@@ -18,17 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/common_state.h"
-#include "engine/iteration.h"
-#include "engine/program_main.h"
-#include "engine/stage_actions.h"
-#include "engine/stage_flags.h"
-#include "expr/code_gen.h"
-#include "expr/eval_state.h"
-#include "expr/evaluator.h"
-#include "matrix/progress.h"
-#include "platform/exit_handler.h"
-#include "platform/float_traits.h"
+#include "core/fit/common_state.h"
+#include "core/fit/iteration.h"
+#include "stages/program_main.h"
+#include "stages/stage_actions.h"
+#include "stages/stage_flags.h"
+#include "core/expr/code_gen.h"
+#include "core/expr/eval_state.h"
+#include "core/expr/evaluator.h"
+#include "core/matrix/progress.h"
+#include "base/exit_handler.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
 #include "run_problem.h"
 

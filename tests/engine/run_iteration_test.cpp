@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/common_state.h"
-#include "engine/iteration.h"
+#include "core/fit/common_state.h"
+#include "core/fit/iteration.h"
 #include "run_fixture.h"
 
 namespace run_test {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/common_state.h"
-#include "engine/stage_actions.h"
-#include "engine/run_preparation.h"
+#include "core/fit/common_state.h"
+#include "stages/stage_actions.h"
+#include "stages/run/run_preparation.h"
 #include "run_fixture.h"
 
 namespace run_test {

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/common_state.h"
-#include "engine/program_main.h"
-#include "expr/code_gen.h"
-#include "expr/eval_state.h"
-#include "expr/evaluator.h"
-#include "matrix/progress.h"
-#include "platform/exit_handler.h"
-#include "platform/float_traits.h"
+#include "core/fit/common_state.h"
+#include "stages/program_main.h"
+#include "core/expr/code_gen.h"
+#include "core/expr/eval_state.h"
+#include "core/expr/evaluator.h"
+#include "core/matrix/progress.h"
+#include "base/exit_handler.h"
+#include "base/float_traits.h"
 #include "support/eval_reset.h"
 
 namespace run_test {

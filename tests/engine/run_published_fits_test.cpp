@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/common_state.h"
-#include "engine/iteration.h"
+#include "core/fit/common_state.h"
+#include "core/fit/iteration.h"
 #include "york_problems.h"
 #include "run_fixture.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/common_state.h"
-#include "engine/iteration.h"
-#include "engine/program_main.h"
+#include "core/fit/common_state.h"
+#include "core/fit/iteration.h"
+#include "stages/program_main.h"
 #include "run_fixture.h"
 
 namespace run_test {

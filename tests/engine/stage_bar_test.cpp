@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/stage_bar.h"
+#include "stages/stage_bar.h"
 #include "platform/headless/headless.h"
 
 namespace {

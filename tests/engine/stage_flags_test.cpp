@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "engine/stage_flags.h"
+#include "stages/stage_flags.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/least_squares_internal.h"
-#include "engine/least_squares_step.h"
-#include "matrix/float_matrix.h"
+#include "core/fit/least_squares_internal.h"
+#include "core/fit/least_squares_step.h"
+#include "core/matrix/float_matrix.h"
 #include "matrix/matrix_test_util.h"
-#include "matrix/parallel.h"
-#include "platform/float_traits.h"
+#include "core/matrix/parallel.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
-#include "platform/run_time_error.h"
+#include "base/run_time_error.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Code generation from function texts: instruction and constant layout,
 // argument kinds, literals, limits and the refusal messages.
-#include "expr/code_gen.h"
+#include "core/expr/code_gen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "expr/op_codes.h"
-#include "platform/float_traits.h"
+#include "core/expr/op_codes.h"
+#include "base/float_traits.h"
 
 namespace {
 

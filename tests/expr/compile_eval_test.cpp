@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "expr/code_gen.h"
-#include "expr/eval_state.h"
-#include "expr/evaluator.h"
+#include "core/expr/code_gen.h"
+#include "core/expr/eval_state.h"
+#include "core/expr/evaluator.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // trigonometric and hyperbolic functions, the step H and the sign SGN.
 #include <cmath>
 
-#include "expr/elementary.h"
+#include "core/expr/elementary.h"
 #include "expr_test_support.h"
 
 namespace expr_test {

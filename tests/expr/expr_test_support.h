@@ -9,15 +9,15 @@
 #include <cstdio>
 #include <string>
 
-#include "expr/eval_state.h"
-#include "expr/evaluator.h"
-#include "expr/instruction.h"
-#include "expr/op_codes.h"
+#include "core/expr/eval_state.h"
+#include "core/expr/evaluator.h"
+#include "core/expr/instruction.h"
+#include "core/expr/op_codes.h"
 #include "instruction_builder.h"
 #include "support/eval_reset.h"
-#include "platform/exit_handler.h"
+#include "base/exit_handler.h"
 #include "platform/headless/headless.h"
-#include "platform/run_time_error.h"
+#include "base/run_time_error.h"
 
 namespace expr_test {
 

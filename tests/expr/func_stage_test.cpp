@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "expr/func_stage.h"
-#include "expr/function_files.h"
+#include "stages/input/func_stage.h"
+#include "stages/input/function_files.h"
 #include "platform/headless/headless.h"
 
 #include "support/test_files.h"

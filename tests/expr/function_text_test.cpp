@@ -1,5 +1,5 @@
 // Checks and prefix rewriting of user function texts.
-#include "expr/function_text.h"
+#include "core/expr/function_text.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "expr/eval_state.h"
-#include "expr/instruction.h"
-#include "expr/op_codes.h"
+#include "core/expr/eval_state.h"
+#include "core/expr/instruction.h"
+#include "core/expr/op_codes.h"
 
 namespace expr_test {
 

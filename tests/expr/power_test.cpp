@@ -3,7 +3,7 @@
 // and no false overflow where the power itself is representable.
 #include <cmath>
 
-#include "expr/elementary.h"
+#include "core/expr/elementary.h"
 #include "expr_test_support.h"
 
 namespace expr_test {

@@ -1,6 +1,6 @@
 // RANDOM and RAND: the run time's linear congruential generator, one global
 // seed from 0, never reseeded.
-#include "expr/random.h"
+#include "core/expr/random.h"
 
 #include "expr_test_support.h"
 

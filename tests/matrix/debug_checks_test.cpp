@@ -1,10 +1,10 @@
 // What callers must keep and debug builds check.
 #include <gtest/gtest.h>
 
-#include "matrix/float_matrix.h"
-#include "matrix/index_set.h"
-#include "matrix/int_matrix.h"
-#include "matrix/kernels.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/index_set.h"
+#include "core/matrix/int_matrix.h"
+#include "core/matrix/kernels.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <limits>
 #include <random>
 
-#include "matrix/float_fast.h"
-#include "matrix/float_matrix.h"
-#include "matrix/kernels.h"
+#include "core/matrix/float_fast.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/kernels.h"
 #include "matrix_test_util.h"
-#include "platform/float_traits.h"
-#include "platform/run_time_error.h"
+#include "base/float_traits.h"
+#include "base/run_time_error.h"
 
 namespace {
 

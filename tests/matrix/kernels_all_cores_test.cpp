@@ -10,14 +10,14 @@
 #include <random>
 #include <string>
 
-#include "matrix/float_matrix.h"
-#include "matrix/kernels.h"
-#include "matrix/parallel.h"
-#include "matrix/progress.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/kernels.h"
+#include "core/matrix/parallel.h"
+#include "core/matrix/progress.h"
 #include "matrix_test_util.h"
-#include "platform/float_traits.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
-#include "platform/run_time_error.h"
+#include "base/run_time_error.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <random>
 #include <vector>
 
-#include "matrix/block_memory.h"
-#include "matrix/float_matrix.h"
-#include "matrix/kernels.h"
-#include "matrix/progress.h"
+#include "core/matrix/block_memory.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/kernels.h"
+#include "core/matrix/progress.h"
 #include "matrix_test_util.h"
-#include "platform/float_traits.h"
-#include "platform/run_time_error.h"
+#include "base/float_traits.h"
+#include "base/run_time_error.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "matrix/parallel.h"
-#include "matrix/progress.h"
+#include "core/matrix/parallel.h"
+#include "core/matrix/progress.h"
 #include "platform/headless/headless.h"
-#include "platform/run_time_error.h"
+#include "base/run_time_error.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "platform/float.h"
-#include "platform/float_traits.h"
+#include "base/float.h"
+#include "base/float_traits.h"
 
 namespace {
 

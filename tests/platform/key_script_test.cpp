@@ -4,7 +4,7 @@
 
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
-#include "platform/run_time_error.h"
+#include "base/run_time_error.h"
 
 namespace {
 

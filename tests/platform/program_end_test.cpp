@@ -4,10 +4,10 @@
 #include <new>
 
 #include "platform/crt.h"
-#include "platform/exit_handler.h"
+#include "base/exit_handler.h"
 #include "platform/headless/headless.h"
 #include "platform/program_end.h"
-#include "platform/run_time_error.h"
+#include "base/run_time_error.h"
 
 namespace {
 

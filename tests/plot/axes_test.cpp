@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/float_traits.h"
+#include "base/float_traits.h"
 #include "platform/graphics.h"
-#include "plot/axes.h"
-#include "plot/plot_state.h"
+#include "stages/plot/axes.h"
+#include "core/plot_geometry/plot_state.h"
 #include "frame_snapshot.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The tracer's own partial derivative: the plain central difference, the
 // grown step for a step of 0, the coordinate put back, a domain error.
-#include "plot/central_difference.h"
+#include "core/plot_geometry/central_difference.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // without the guard of chord_steps.h: the running coordinate stops moving
 // where the Float spacing grows beyond the step. (They run under the test
 // runner's time limit.)
-#include "plot/chord_steps.h"
+#include "core/plot_geometry/chord_steps.h"
 
 #include <gtest/gtest.h>
 
 #include "curve_test_support.h"
-#include "plot/curve_explicit.h"
-#include "plot/curve_implicit.h"
+#include "core/plot_geometry/curve_explicit.h"
+#include "core/plot_geometry/curve_implicit.h"
 
 namespace curve_test {
 namespace {

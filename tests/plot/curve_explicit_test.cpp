@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "curve_test_support.h"
-#include "plot/curve_explicit.h"
-#include "plot/curve_tracer.h"
+#include "core/plot_geometry/curve_explicit.h"
+#include "stages/plot/curve_tracer.h"
 
 namespace curve_test {
 namespace {

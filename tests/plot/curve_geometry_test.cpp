@@ -7,7 +7,7 @@
 #include <string>
 
 #include "curve_test_support.h"
-#include "plot/curve_tracer.h"
+#include "stages/plot/curve_tracer.h"
 
 namespace curve_test {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "curve_test_support.h"
-#include "platform/float_traits.h"
-#include "plot/curve_implicit.h"
+#include "base/float_traits.h"
+#include "core/plot_geometry/curve_implicit.h"
 
 namespace curve_test {
 namespace {

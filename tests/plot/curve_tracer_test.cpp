@@ -1,7 +1,7 @@
 // DrawFittedCurve as the graph calls it: the curve box viewport, the end of a
 // curve at a domain error with its one message, arithmetic faults, degenerate
 // ranges and boxes, and lines towards a pole.
-#include "plot/curve_tracer.h"
+#include "stages/plot/curve_tracer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "curve_test_support.h"
 #include "platform/headless/headless.h"
-#include "platform/run_time_error.h"
+#include "base/run_time_error.h"
 
 namespace curve_test {
 namespace {

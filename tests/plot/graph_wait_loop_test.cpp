@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
-#include "plot/graph_wait_loop.h"
+#include "stages/plot/graph_wait_loop.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "console/console.h"
 #include "console/message_box.h"
 #include "platform/crt.h"
-#include "platform/exit_handler.h"
+#include "base/exit_handler.h"
 #include "platform/headless/headless.h"
 #include "platform/program_end.h"
-#include "platform/run_time_error.h"
-#include "plot/graphics_screen.h"
+#include "base/run_time_error.h"
+#include "stages/plot/graphics_screen.h"
 
 namespace {
 

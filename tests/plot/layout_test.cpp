@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/float_traits.h"
-#include "plot/layout.h"
+#include "base/float_traits.h"
+#include "core/plot_geometry/layout.h"
 #include "plot/plot_test_support.h"
 
 namespace {

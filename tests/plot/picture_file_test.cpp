@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "plot/picture_file.h"
+#include "stages/plot/picture_file.h"
 
 namespace {
 

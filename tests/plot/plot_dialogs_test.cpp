@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/float_traits.h"
-#include "plot/plot_dialogs.h"
+#include "base/float_traits.h"
+#include "stages/plot/plot_dialogs.h"
 #include "plot/plot_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "plot/plot_graph.h"
+#include "stages/plot/plot_graph.h"
 #include "plot/plot_test_support.h"
 
 namespace {

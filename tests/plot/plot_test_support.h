@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "console/console.h"
-#include "matrix/float_matrix.h"
-#include "matrix/float_vector.h"
-#include "matrix/int_matrix.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/float_vector.h"
+#include "core/matrix/int_matrix.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
-#include "plot/plot_settings.h"
-#include "plot/plot_state.h"
+#include "core/plot_geometry/plot_settings.h"
+#include "core/plot_geometry/plot_state.h"
 
 // How a box and a range show in a failed expectation.
 inline std::ostream& operator<<(std::ostream& os, const PlotBoxRecord& b) {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "plot/layout.h"
-#include "plot/plot_state.h"
-#include "plot/point_figures.h"
+#include "core/plot_geometry/layout.h"
+#include "core/plot_geometry/plot_state.h"
+#include "stages/plot/point_figures.h"
 #include "frame_snapshot.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "platform/printer.h"
 #include "plot/graph_on_screen.h"
-#include "plot/graph_output.h"
-#include "plot/picture_file.h"
+#include "stages/plot/graph_output.h"
+#include "stages/plot/picture_file.h"
 #include "plot/private_cups.h"
 #include "support/png_decode.h"
 

@@ -11,8 +11,8 @@
 #include "platform/headless/scripted_printers.h"
 #include "platform/printer.h"
 #include "plot/graph_on_screen.h"
-#include "plot/graph_output.h"
-#include "plot/picture_file.h"
+#include "stages/plot/graph_output.h"
+#include "stages/plot/picture_file.h"
 
 using plot_test::Frame;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "plot/plot_test_support.h"
-#include "plot/range_dialogs.h"
+#include "stages/plot/range_dialogs.h"
 
 namespace {
 

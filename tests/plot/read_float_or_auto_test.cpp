@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plot/plot_test_support.h"
-#include "plot/read_float_or_auto.h"
+#include "stages/plot/read_float_or_auto.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "plot/graph_on_screen.h"
-#include "plot/graph_output.h"
-#include "plot/picture_file.h"
-#include "plot/picture_name.h"
+#include "stages/plot/graph_output.h"
+#include "stages/plot/picture_file.h"
+#include "stages/plot/picture_name.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;

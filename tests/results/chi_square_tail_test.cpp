@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/float_traits.h"
-#include "results/chi_square_tail.h"
+#include "base/float_traits.h"
+#include "core/stats/chi_square_tail.h"
 
 namespace {
 

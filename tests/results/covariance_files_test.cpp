@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "matrix/float_matrix.h"
+#include "core/matrix/float_matrix.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
-#include "results/covariance_files.h"
+#include "stages/results/covariance_files.h"
 #include "support/test_files.h"
 
 namespace {

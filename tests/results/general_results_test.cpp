@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "expr/code_gen.h"
-#include "expr/eval_state.h"
-#include "expr/evaluator.h"
-#include "matrix/float_matrix.h"
-#include "matrix/int_matrix.h"
+#include "core/expr/code_gen.h"
+#include "core/expr/eval_state.h"
+#include "core/expr/evaluator.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/int_matrix.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
 #include "platform/headless/headless.h"
-#include "results/general_results.h"
+#include "stages/results/general_results.h"
 #include "support/eval_reset.h"
 #include "support/test_files.h"
 

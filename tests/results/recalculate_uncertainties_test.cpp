@@ -11,14 +11,14 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/adj_point_cov.h"
-#include "engine/common_state.h"
-#include "engine/opt_stage.h"
+#include "core/fit/adj_point_cov.h"
+#include "core/fit/common_state.h"
+#include "stages/results/opt_stage.h"
 #include "engine/york_problems.h"
-#include "engine/result_stages.h"
+#include "stages/results/result_stages.h"
 #include "engine/run_fixture.h"
-#include "engine/stage_actions.h"
-#include "platform/float_traits.h"
+#include "stages/stage_actions.h"
+#include "base/float_traits.h"
 
 namespace run_test {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/common_state.h"
+#include "core/fit/common_state.h"
 #include "engine/york_problems.h"
 #include "engine/run_fixture.h"
-#include "engine/stage_actions.h"
-#include "results/rescaled_input_files.h"
+#include "stages/stage_actions.h"
+#include "stages/results/rescaled_input_files.h"
 #include "support/test_files.h"
 
 namespace run_test {

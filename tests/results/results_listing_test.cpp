@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "matrix/float_matrix.h"
-#include "matrix/float_vector.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/float_vector.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
 #include "platform/headless/headless.h"
-#include "results/results_listing.h"
+#include "stages/results/results_listing.h"
 #include "support/test_files.h"
 
 namespace {

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "expr/code_gen.h"
-#include "expr/eval_state.h"
-#include "expr/evaluator.h"
-#include "matrix/float_matrix.h"
-#include "matrix/int_matrix.h"
-#include "platform/exit_handler.h"
-#include "platform/float_traits.h"
+#include "core/expr/code_gen.h"
+#include "core/expr/eval_state.h"
+#include "core/expr/evaluator.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/int_matrix.h"
+#include "base/exit_handler.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
-#include "results/side_correlation.h"
+#include "core/stats/side_correlation.h"
 #include "support/eval_reset.h"
 
 namespace {

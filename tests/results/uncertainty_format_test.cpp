@@ -1,7 +1,7 @@
 // Texts rounded to the precision of an uncertainty or of a change.
 #include <gtest/gtest.h>
 
-#include "results/uncertainty_format.h"
+#include "text/uncertainty_format.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/input_stages.h"
-#include "expr/eval_state.h"
-#include "expr/func_stage.h"
-#include "matrix/float_matrix.h"
-#include "matrix/float_vector.h"
-#include "matrix/int_matrix.h"
+#include "stages/input/input_stages.h"
+#include "core/expr/eval_state.h"
+#include "stages/input/func_stage.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/float_vector.h"
+#include "core/matrix/int_matrix.h"
 #include "platform/headless/headless.h"
-#include "setup/base_stage.h"
-#include "setup/connections.h"
-#include "setup/errs_stage.h"
-#include "setup/initial_values.h"
-#include "setup/points_stage.h"
+#include "stages/input/base_stage.h"
+#include "stages/input/connections.h"
+#include "stages/input/errs_stage.h"
+#include "stages/input/initial_values.h"
+#include "stages/input/points_stage.h"
 #include "setup/setup_test_support.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "engine/iteration.h"
-#include "engine/program_main.h"
-#include "engine/stage_flags.h"
-#include "platform/float_traits.h"
+#include "core/fit/iteration.h"
+#include "stages/program_main.h"
+#include "stages/stage_flags.h"
+#include "base/float_traits.h"
 #include "scenarios/scenario_fixture.h"
 #include "support/pearson_york.h"
 

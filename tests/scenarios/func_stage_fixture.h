@@ -12,9 +12,9 @@
 #include <random>
 #include <string>
 
-#include "expr/eval_state.h"
-#include "expr/func_stage.h"
-#include "expr/instruction.h"
+#include "core/expr/eval_state.h"
+#include "stages/input/func_stage.h"
+#include "core/expr/instruction.h"
 #include "platform/headless/headless.h"
 #include "scenarios/scenario_fixture.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/program_main.h"
+#include "stages/program_main.h"
 #include "engine/run_fixture.h"
 #include "platform/file_io.h"
-#include "platform/float_traits.h"
-#include "results/chi_square_tail.h"
-#include "results/uncertainty_format.h"
+#include "base/float_traits.h"
+#include "core/stats/chi_square_tail.h"
+#include "text/uncertainty_format.h"
 #include "scenarios/scenario_fixture.h"
 #include "support/pearson_york.h"
 

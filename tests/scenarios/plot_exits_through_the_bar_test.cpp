@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/message_box.h"
-#include "engine/program_main.h"
-#include "platform/run_time_error.h"
-#include "plot/plot_settings.h"
+#include "stages/program_main.h"
+#include "base/run_time_error.h"
+#include "core/plot_geometry/plot_settings.h"
 #include "scenarios/plot_scenario.h"
 
 namespace scenario {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/common_state.h"
-#include "engine/program_main.h"
-#include "platform/float_traits.h"
+#include "core/fit/common_state.h"
+#include "stages/program_main.h"
+#include "base/float_traits.h"
 #include "platform/graphics.h"
 #include "plot/curve_test_support.h"
 #include "plot/frame_snapshot.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "engine/program_main.h"
+#include "stages/program_main.h"
 #include "platform/crt.h"
 #include "platform/graphics.h"
-#include "plot/plot_settings.h"
+#include "core/plot_geometry/plot_settings.h"
 #include "plot/plot_test_support.h"
 #include "scenarios/scenario_fixture.h"
 #include "support/pearson_york.h"

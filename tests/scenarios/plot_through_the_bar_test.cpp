@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/plot_stage.h"
-#include "engine/program_main.h"
-#include "platform/float_traits.h"
-#include "plot/layout.h"
-#include "plot/plot_dialogs.h"
+#include "stages/plot/plot_stage.h"
+#include "stages/program_main.h"
+#include "base/float_traits.h"
+#include "core/plot_geometry/layout.h"
+#include "stages/plot/plot_dialogs.h"
 #include "plot/plot_test_support.h"
 #include "scenarios/plot_scenario.h"
 #include "support/pearson_york.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/york_problems.h"
-#include "engine/program_main.h"
-#include "platform/float_traits.h"
+#include "stages/program_main.h"
+#include "base/float_traits.h"
 #include "scenarios/scenario_fixture.h"
 
 namespace scenario {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/adj_point_cov.h"
-#include "engine/common_state.h"
-#include "engine/result_stages.h"
+#include "core/fit/adj_point_cov.h"
+#include "core/fit/common_state.h"
+#include "stages/results/result_stages.h"
 #include "engine/run_fixture.h"
-#include "engine/stage_actions.h"
+#include "stages/stage_actions.h"
 #include "engine/york_problems.h"
 #include "support/pearson_york.h"
 

@@ -8,14 +8,14 @@
 #include <sstream>
 #include <string>
 
-#include "matrix/float_matrix.h"
-#include "matrix/float_vector.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/float_vector.h"
 #include "platform/headless/headless.h"
-#include "setup/base_stage.h"
-#include "setup/errors_dialog.h"
-#include "setup/points_stage.h"
+#include "stages/input/base_stage.h"
+#include "stages/input/errors_dialog.h"
+#include "stages/input/points_stage.h"
 #include "setup/setup_test_support.h"
-#include "setup/table_dialog.h"
+#include "stages/input/table_dialog.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <functional>
 #include <string>
 
-#include "engine/common_state.h"
-#include "engine/program_main.h"
-#include "engine/stage_bar.h"
-#include "expr/eval_state.h"
-#include "platform/float_traits.h"
+#include "core/fit/common_state.h"
+#include "stages/program_main.h"
+#include "stages/stage_bar.h"
+#include "core/expr/eval_state.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
 
 namespace fs = std::filesystem;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/float_traits.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
-#include "setup/base_stage.h"
+#include "stages/input/base_stage.h"
 #include "setup/setup_test_support.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "matrix/int_matrix.h"
-#include "platform/float_traits.h"
+#include "core/matrix/int_matrix.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
-#include "setup/connections.h"
+#include "stages/input/connections.h"
 #include "setup/setup_test_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "matrix/int_matrix.h"
-#include "setup/connections.h"
+#include "core/matrix/int_matrix.h"
+#include "stages/input/connections.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "matrix/float_matrix.h"
+#include "core/matrix/float_matrix.h"
 #include "platform/crt.h"
-#include "platform/float_traits.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
-#include "setup/errs_stage.h"
+#include "stages/input/errs_stage.h"
 #include "setup/setup_test_support.h"
 
 namespace {

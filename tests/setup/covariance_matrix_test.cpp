@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "matrix/float_matrix.h"
-#include "platform/float_traits.h"
+#include "core/matrix/float_matrix.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
-#include "setup/covariance_matrix.h"
+#include "stages/input/covariance_matrix.h"
 #include "setup/setup_test_support.h"
 
 namespace {

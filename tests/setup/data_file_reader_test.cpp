@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/data_file_reader.h"
+#include "text/data_file_reader.h"
 
 namespace {
 

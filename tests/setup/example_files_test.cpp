@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "expr/function_files.h"
-#include "matrix/int_matrix.h"
+#include "stages/input/function_files.h"
+#include "core/matrix/int_matrix.h"
 #include "platform/file_io.h"
-#include "platform/float_traits.h"
-#include "setup/base_stage.h"
-#include "setup/connections.h"
-#include "setup/data_file_reader.h"
-#include "setup/initial_values.h"
-#include "setup/table_dialog.h"
+#include "base/float_traits.h"
+#include "stages/input/base_stage.h"
+#include "stages/input/connections.h"
+#include "text/data_file_reader.h"
+#include "stages/input/initial_values.h"
+#include "stages/input/table_dialog.h"
 #include "support/test_files.h"
 
 namespace {

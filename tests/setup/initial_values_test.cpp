@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "matrix/float_vector.h"
+#include "core/matrix/float_vector.h"
 #include "platform/headless/headless.h"
-#include "setup/initial_values.h"
+#include "stages/input/initial_values.h"
 #include "setup/setup_test_support.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/float_traits.h"
+#include "base/float_traits.h"
 #include "platform/headless/headless.h"
-#include "setup/number_field.h"
+#include "console/number_field.h"
 #include "setup/setup_test_support.h"
 
 namespace {

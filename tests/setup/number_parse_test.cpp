@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/float.h"
-#include "platform/float_traits.h"
-#include "setup/number_parse.h"
+#include "base/float.h"
+#include "base/float_traits.h"
+#include "text/number_parse.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/float.h"
-#include "platform/float_traits.h"
-#include "setup/number_text.h"
+#include "base/float.h"
+#include "base/float_traits.h"
+#include "text/number_text.h"
 
 namespace {
 

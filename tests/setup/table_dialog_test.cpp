@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "console/message_box_parts.h"
-#include "matrix/float_matrix.h"
+#include "core/matrix/float_matrix.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
-#include "setup/errors_dialog.h"
-#include "setup/points_stage.h"
+#include "stages/input/errors_dialog.h"
+#include "stages/input/points_stage.h"
 #include "setup/setup_test_support.h"
-#include "setup/table_dialog.h"
+#include "stages/input/table_dialog.h"
 
 namespace {
 

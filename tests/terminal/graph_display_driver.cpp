@@ -20,8 +20,8 @@
 #include "platform/crt.h"
 #include "platform/graphics.h"
 #include "platform/terminal/terminal.h"
-#include "plot/graph_output.h"
-#include "plot/graphics_screen.h"
+#include "stages/plot/graph_output.h"
+#include "stages/plot/graphics_screen.h"
 
 namespace {
 

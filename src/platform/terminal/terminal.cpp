@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "platform/cp437.h"
-#include "platform/exit_handler.h"
+#include "base/exit_handler.h"
 #include "platform/system_memory.h"
 
 namespace terminal {

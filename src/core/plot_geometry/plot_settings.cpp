@@ -1,0 +1,8 @@
+#include "core/plot_geometry/plot_settings.h"
+
+PlotSettingsRecord& PlotSettings() {
+  static PlotSettingsRecord settings;
+  return settings;
+}
+
+void ResetPlotSettings() { PlotSettings() = PlotSettingsRecord{}; }

@@ -1,8 +1,0 @@
-#include "plot/plot_settings.h"
-
-PlotSettingsRecord& PlotSettings() {
-  static PlotSettingsRecord settings;
-  return settings;
-}
-
-void ResetPlotSettings() { PlotSettings() = PlotSettingsRecord{}; }

@@ -1,7 +1,0 @@
-#include "plot/read_float_or_auto.h"
-
-#include "setup/number_field.h"
-
-void ReadFloatOrAuto(Float& value, bool& entered) {
-  entered = ReadFloatFieldOf(FloatFieldKind::kOptional, value) == kFieldAccepted;
-}
