@@ -21,11 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "base/float_traits.h"
 #include "core/fit/common_state.h"
 #include "core/fit/iteration.h"
+#include "core/fit/run_problem.h"
 #include "stages/run/run_preparation.h"
-#include "engine/run_problem.h"
-#include "base/float_traits.h"
+#include "stages/run/run_stage.h"
 
 namespace bench {
 

@@ -319,16 +319,3 @@ void ConfirmQuit() {
 }
 
 std::string MessageLine(const std::string& s) { return s.size() <= 76 ? s : "..." + s.substr(s.size() - 73); }
-
-std::string OrdinalText(int32_t n) {
-  switch (n) {
-    case 1:
-      return "1-st";
-    case 2:
-      return "2-nd";
-    case 3:
-      return "3-rd";
-    default:
-      return std::to_string(n) + "-th";
-  }
-}

@@ -26,5 +26,3 @@ std::string MessageLine(const std::string& s);
 // "No".
 void ConfirmQuit();
 
-// "1-st", "2-nd", "3-rd"; otherwise the number followed by "-th".
-std::string OrdinalText(int32_t n);

@@ -3,21 +3,22 @@
 
 #include <string>
 
+#include "base/exit_handler.h"
+#include "base/float_traits.h"
 #include "console/console.h"
 #include "console/message_box.h"
 #include "core/expr/eval_state.h"
 #include "core/expr/evaluator.h"
 #include "core/fit/common_state.h"
+#include "core/fit/iteration.h"
+#include "core/plot_geometry/plot_settings.h"
+#include "platform/crt.h"
+#include "platform/file_io.h"
+#include "platform/program_end.h"
+#include "stages/screen_reports.h"
 #include "stages/stage_actions.h"
 #include "stages/stage_bar.h"
-#include "platform/crt.h"
-#include "base/exit_handler.h"
-#include "platform/file_io.h"
-#include "base/float_traits.h"
-#include "platform/program_end.h"
-#include "core/plot_geometry/plot_settings.h"
 
-Float TypePrecision;
 int ChosenStage = 0;
 
 namespace {
@@ -97,6 +98,7 @@ void StageLoop() {
 const StageFlags& CurrentStageFlags() { return flags; }
 
 int ProgramMain() {
+  const ScreenReports screen_reports;  // the core's ticks and failures on the screen
   return RunProgram([] {
     StartUp();
     StageLoop();

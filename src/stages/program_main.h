@@ -3,11 +3,6 @@
 #pragma once
 
 #include "stages/stage_flags.h"
-#include "base/float.h"
-
-// Relative precision of the precision stop rule, set at start-up by the size
-// of Float.
-extern Float TypePrecision;
 
 // The stage chosen on the bar while its action runs; 0 otherwise.
 extern int ChosenStage;

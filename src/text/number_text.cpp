@@ -110,3 +110,16 @@ void WriteFloatAligned(std::string& file, Extended x, int width, int mant_w, int
 }
 
 std::string IntToStr(int32_t n) { return std::to_string(n); }
+
+std::string OrdinalText(int32_t n) {
+  switch (n) {
+    case 1:
+      return "1-st";
+    case 2:
+      return "2-nd";
+    case 3:
+      return "3-rd";
+    default:
+      return std::to_string(n) + "-th";
+  }
+}

@@ -42,3 +42,6 @@ void WriteFloatAligned(std::string& file, Extended x, int width, int mant_w, int
 
 // Decimal digits of n with "-" when negative, no padding.
 std::string IntToStr(int32_t n);
+
+// "1-st", "2-nd", "3-rd"; otherwise the number followed by "-th".
+std::string OrdinalText(int32_t n);

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "stages/input/input_stages.h"
 #include "core/expr/eval_state.h"
-#include "stages/input/func_stage.h"
+#include "core/fit/connection_rules.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/float_vector.h"
 #include "core/matrix/int_matrix.h"
 #include "platform/headless/headless.h"
+#include "stages/input/setup_test_support.h"
 #include "stages/input/base_stage.h"
 #include "stages/input/connections.h"
 #include "stages/input/errs_stage.h"
+#include "stages/input/func_stage.h"
 #include "stages/input/initial_values.h"
 #include "stages/input/points_stage.h"
-#include "setup/setup_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "stages/program_main.h"
-#include "engine/run_fixture.h"
+#include "stages/run/run_fixture.h"
 #include "platform/file_io.h"
 #include "base/float_traits.h"
 #include "core/stats/chi_square_tail.h"

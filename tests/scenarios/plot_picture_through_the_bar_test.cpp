@@ -18,8 +18,8 @@
 #include "stages/program_main.h"
 #include "base/float_traits.h"
 #include "platform/graphics.h"
-#include "plot/curve_test_support.h"
-#include "plot/frame_snapshot.h"
+#include "stages/plot/curve_pixels.h"
+#include "stages/plot/frame_snapshot.h"
 #include "scenarios/plot_scenario.h"
 #include "support/pearson_york.h"
 

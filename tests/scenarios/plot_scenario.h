@@ -13,7 +13,7 @@
 #include "platform/crt.h"
 #include "platform/graphics.h"
 #include "core/plot_geometry/plot_settings.h"
-#include "plot/plot_test_support.h"
+#include "stages/plot/plot_test_support.h"
 #include "scenarios/scenario_fixture.h"
 #include "support/pearson_york.h"
 

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "stages/plot/plot_stage.h"
-#include "stages/program_main.h"
 #include "base/float_traits.h"
 #include "core/plot_geometry/layout.h"
-#include "stages/plot/plot_dialogs.h"
-#include "plot/plot_test_support.h"
+#include "stages/plot/plot_test_support.h"
 #include "scenarios/plot_scenario.h"
+#include "stages/plot/graphics_screen.h"
+#include "stages/plot/plot_dialogs.h"
+#include "stages/plot/plot_stage.h"
+#include "stages/program_main.h"
 #include "support/pearson_york.h"
 
 namespace scenario {

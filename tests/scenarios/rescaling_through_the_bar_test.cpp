@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/york_problems.h"
+#include "core/fit/york_problems.h"
 #include "stages/program_main.h"
 #include "base/float_traits.h"
 #include "scenarios/scenario_fixture.h"

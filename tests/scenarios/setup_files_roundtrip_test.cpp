@@ -14,7 +14,7 @@
 #include "stages/input/base_stage.h"
 #include "stages/input/errors_dialog.h"
 #include "stages/input/points_stage.h"
-#include "setup/setup_test_support.h"
+#include "stages/input/setup_test_support.h"
 #include "stages/input/table_dialog.h"
 
 namespace {

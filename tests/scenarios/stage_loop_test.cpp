@@ -11,12 +11,13 @@
 #include <functional>
 #include <string>
 
+#include "base/float_traits.h"
+#include "core/expr/eval_state.h"
 #include "core/fit/common_state.h"
+#include "core/fit/iteration.h"
+#include "platform/headless/headless.h"
 #include "stages/program_main.h"
 #include "stages/stage_bar.h"
-#include "core/expr/eval_state.h"
-#include "base/float_traits.h"
-#include "platform/headless/headless.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,9 @@
 #include "core/expr/domain_error.h"
 
-#include "console/console.h"
-#include "console/message_box.h"
-#include "core/expr/eval_state.h"
-#include "base/exit_handler.h"
+#include "base/failure_report.h"
 #include "base/run_time_error.h"
+#include "core/expr/eval_state.h"
+#include "text/number_text.h"
 
 std::string DomainErrorText(const std::string& reason) {
   const std::string prefix = FunctionCount == 1 ? std::string() : OrdinalText(CurrentFunction) + " ";
@@ -23,12 +22,8 @@ void ReportDomainError(const std::string& reason) {
   // ended the evaluation before this operation was reached.
   if (context.Evaluating()) RaiseFloatFaults();
 
-  const std::string text = DomainErrorText(reason);
-  ExitCode = 200;  // the failure melody
-  PlaySignal(Melody::kFalling);
-  ExitCode = 0;
-
   // The exit handler of the run or the plot stays in place: the caller ends
   // its work on EvalError and removes its own handler as it leaves.
-  if (MessageBox(text, "Approximation interruption!", 2) == '1') context.Error = true;
+  ReportFailure(DomainErrorText(reason), "Approximation interruption!");
+  context.Error = true;
 }

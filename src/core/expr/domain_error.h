@@ -3,7 +3,7 @@
 
 #include <string>
 
-// Plays the falling tones and shows
+// Reports the failure (ReportFailure: on the screen the falling tones and a box)
 //   "Error!!!;" + reason + ";while calculating the " + [ordinal + " "] +
 //   "user function value."
 // with the one option "Approximation interruption!" (the ordinal of

@@ -80,3 +80,9 @@ struct CommonState {
 CommonState& State();
 // A fresh state (start-up, and tests).
 void ResetCommonState();
+
+// Destroys every object of a run (flags untouched: callers clear valid[7]).
+void FreeRunResults();
+
+// The entire input covariance matrix is held (entered and not released).
+bool InputMatrixExists();

@@ -1,50 +1,26 @@
 #include "core/fit/iteration.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <new>
-#include <string>
 
-#include "console/console.h"
-#include "console/message_box.h"
-#include "core/fit/common_state.h"
+#include "base/run_time_error.h"
+#include "core/expr/eval_state.h"
+#include "core/fit/derivative_steps.h"
 #include "core/fit/equations.h"
 #include "core/fit/least_squares_step.h"
-#include "stages/program_main.h"
-#include "stages/run/run_error_handlers.h"
-#include "stages/run/run_preparation.h"
-#include "core/expr/eval_state.h"
 #include "core/matrix/float_fast.h"
 #include "core/matrix/kernels.h"
 #include "core/matrix/progress.h"
-#include "platform/crt.h"
-#include "base/exit_handler.h"
-#include "base/float_traits.h"
-#include "base/run_time_error.h"
-#include "text/uncertainty_format.h"
-#include "console/number_field.h"
 
 int IterationCount = 0;
 bool ExtraIterationDone = false;
 
+Float TypePrecision;
+
 namespace {
 
-constexpr int kRed = 4, kBlack = 0;
-constexpr int kPrecisionCap = 100;  // iterations of a precision rule without convergence
-
-std::string Count3(int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%3d", n);
-  return buf;
-}
-
-std::string ChiSquareText(const CommonState& st) {
-  return FormatByChange(st.Chi2, Float(static_cast<Extended>(st.Chi2) - st.Chi2Prev));
-}
-
 // The step of one iteration in the order the method needs; false when a
-// check failed (it has shown its message).
+// check failed (it has reported its failure).
 bool SolveStep(CommonState& st) {
   const bool compact = st.CompactMode;
   const int eq = st.EqCount, n_used = st.nUsed, r_used = st.rUsed;
@@ -94,12 +70,12 @@ void AdaptSteps(CommonState& st, bool continued) {
   // the derivatives divide by the step.
   for (int s = 1; s <= st.rUsed; ++s) {
     const Extended h = st.ParamSigmas[static_cast<size_t>(s)] * scale;
-    if (h != 0) runprep::FillStepRow(h, st.UsedParamSteps.RowPtr(s));
+    if (h != 0) FillStepRow(h, st.UsedParamSteps.RowPtr(s));
   }
   if (continued && st.MemoryMode == 0) return;
   for (int u = 1; u <= st.nUsed; ++u) {
     const Extended h = st.CoordSigmas[static_cast<size_t>(u)] * scale;
-    if (h != 0) runprep::FillStepRow(h, st.UsedCoordSteps.RowPtr(u));
+    if (h != 0) FillStepRow(h, st.UsedCoordSteps.RowPtr(u));
   }
 }
 
@@ -139,99 +115,25 @@ void ApplyStopRule(CommonState& st) {
   }
 }
 
-void ShowProgress(const CommonState& st) {
-  HideMouse();
-  const int y = crt::WhereY();
-  crt::GotoXY(40, y);
-  crt::ClrEol();
-  crt::Write(ChiSquareText(st));
-  const int x = crt::WhereX();
-  crt::GotoXY(70, y);
-  crt::Write("i=" + Count3(IterationCount));
-  crt::GotoXY(x, y);
-  ShowMouse();
-}
-
-// The end of a run: uncertainty changes, the report, the tones.
-void EndRun(CommonState& st) {
+// What the run keeps of its end: a failure discards the run, and the changes
+// of the parameter uncertainties in the last iteration.
+void FinishRun(CommonState& st) {
   if (EvalError) st.RunOk = false;
   st.LastIterationCount = IterationCount;
-  bool interrupted = false;
-  if (st.RunOk) {
-    for (int s = 1; s <= st.rUsed; ++s) {
-      const size_t i = static_cast<size_t>(s);
-      st.ParamSigmaChanges[i] = static_cast<Extended>(st.ParamSigmas[i]) - st.ParamSigmaChanges[i];
-    }
-    interrupted = (IterationCount == kPrecisionCap && st.IterationMode < 0) || StopRequest;
-    HideMouse();
-    if (interrupted) {
-      crt::GotoXY(1, crt::WhereY());
-      crt::Write(" Iteration interrupted (i=" + std::to_string(IterationCount) + ")");
-      crt::ClrEol();
-    } else {
-      crt::Write(" ");
-      crt::GotoXY(crt::WhereX() - 1, crt::WhereY());
-    }
-    ShowMouse();
-    PlaySignal(Melody::kRising);
+  if (!st.RunOk) return;
+  for (int s = 1; s <= st.rUsed; ++s) {
+    const size_t i = static_cast<size_t>(s);
+    st.ParamSigmaChanges[i] = static_cast<Extended>(st.ParamSigmas[i]) - st.ParamSigmaChanges[i];
   }
-  HideMouse();
-  const int y = crt::WhereY();
-  if (!interrupted) {
-    crt::GotoXY(1, y);
-    crt::ClrEol();
-    crt::GotoXY(70, y);
-    crt::Write("i=" + Count3(IterationCount));
-  }
-  crt::GotoXY(32, y);
-  crt::WriteLn("chi^2 = " + ChiSquareText(st));
-  ShowMouse();
 }
 
 }  // namespace
 
-int AskIterationMode(bool run_exists, bool converged, int last_count, int mode) {
-  const bool precision_first = !run_exists || (!converged && mode == -1);
-  const std::string first = precision_first ? "0.1-uncertainty precision;" : "previous iteration number;";
-  const std::string title = run_exists ? "Next iterations until;" : "Iterate until;";
-  const char answer =
-      MessageBox(title, first + kFloat.name + " precision;required iteration number", 1);
-  if (answer == '1') return precision_first ? -1 : last_count;
-  if (answer == '2') return -2;
-  HideMouse();
-  crt::Write("required number of iterations = ");
-  ShowMouse();
-  const int c0 = crt::WhereX();
-  for (;;) {
-    int16_t count = 0;
-    ReadIntegerField(count);
-    if (count >= 1) {
-      HideMouse();
-      crt::ClrEol();
-      ShowMouse();
-      return count;
-    }
-    if (MessageBox(" Error!!!;The number of iterations must be 1 or more !", "Retry ? ;Quit ? ", 2) == '2') {
-      ConfirmQuit();
-    }
-    HideMouse();
-    crt::GotoXY(c0, crt::WhereY());
-    crt::ClrEol();
-    ShowMouse();
-  }
+bool IterationInterrupted(const CommonState& st) {
+  return (IterationCount == kPrecisionCap && st.IterationMode < 0) || StopRequest;
 }
 
-void WriteProgressLine() {
-  crt::TextColor(kRed);
-  HideMouse();
-  crt::GotoXY(1, crt::WhereY());
-  crt::Write(" Approximation run ...         chi^2 =    ");
-  ShowMouse();
-  crt::TextColor(kBlack);
-}
-
-bool IterateRun(bool continued) {
-  CommonState& st = State();
+void Iterate(CommonState& st, bool continued, const IterationReports& reports) {
   IterationCount = 0;
   ExtraIterationDone = continued;
   if (!continued) st.Chi2 = 0;
@@ -243,7 +145,7 @@ bool IterateRun(bool continued) {
     ++IterationCount;
     bool formed = false;
     {
-      ScopedExitHandler handler(ReportEvaluationRunError);
+      ScopedExitHandler handler(reports.equations_fault);
       st.Chi2Prev = st.Chi2;
       for (int s = 1; s <= st.rUsed; ++s) st.ParamSigmaChanges[static_cast<size_t>(s)] = st.ParamSigmas[static_cast<size_t>(s)];
       try {
@@ -254,7 +156,7 @@ bool IterateRun(bool continued) {
     }
     if (!formed) break;
 
-    ScopedExitHandler handler(ReportIterationRunError);
+    ScopedExitHandler handler(reports.step_fault);
     st.Converged = true;
     st.RunOk = true;
     bool solved = false;
@@ -278,9 +180,8 @@ bool IterateRun(bool continued) {
       st.StepScale = 0.1L;
     }
     ApplyStopRule(st);
-    ShowProgress(st);
+    if (reports.iteration_done) reports.iteration_done();
     if (StopRequest || st.Converged || (IterationCount == kPrecisionCap && st.IterationMode < 0)) break;
   }
-  EndRun(st);
-  return st.RunOk;
+  FinishRun(st);
 }

@@ -25,7 +25,7 @@
 // (first iteration) CheckNonSingular(N), CheckDiagonalNonNegative(N),
 // SolveParameterStep, SolveCoordinateCorrections; then the caller updates the
 // parameters and the adjusted coordinates and calls ChiSquare. Every operation
-// that answers false has shown its message (with the falling tones); the run
+// that answers false has reported its failure (ReportFailure); the run
 // then ends without results. An arithmetic fault (overflow of a stored value)
 // is a RunTimeError for the exit handler in place. Nothing here destroys A, B, S, W or N: the
 // adjusted-point covariances read them after the run.
@@ -86,6 +86,7 @@ Extended Determinant(int n, FloatMatrix& T);
 // diagonal of T.
 bool EliminateWithCompletePivoting(int n, FloatMatrix& T, int& sign);
 
-// The report of a singular system: the falling tones and the message box
-// "Error!!!;Unsuitably formulated problem.;..." with the single option "Press".
+// The report of a singular system (ReportFailure: on the screen the falling
+// tones and the box "Error!!!;Unsuitably formulated problem.;..." with the
+// single option "Press").
 void ReportUnsuitableProblem();

@@ -36,8 +36,3 @@ int64_t MaxPointsInMemory(int mode, bool first, bool compact, const PlanSizes& s
 // 0..3 as the MemoryMode table says; fills the point limits that apply.
 int PlanMemory(const PlanSizes& s, int64_t fixed, int64_t free_bytes, PointLimitsRecord& limits,
                bool compact);
-
-// PlanMemory and the messages that go with its result, written at the cursor;
-// warnings in the given foreground colour, then black again.
-int ReportMemoryPlan(int base_memory_mode, const PlanSizes& s, int64_t fixed, int64_t free_bytes,
-                     PointLimitsRecord& limits, bool no_covar_matrix, bool compact, int colour);

@@ -6,31 +6,18 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "console/message_box.h"
+#include "base/failure_report.h"
 #include "core/fit/least_squares_internal.h"
 #include "core/fit/least_squares_step.h"
 #include "core/matrix/parallel.h"
-#include "base/exit_handler.h"
 
 using namespace lsq_detail;
 
-namespace {
-
-void FallingTones() {
-  ExitCode = 200;
-  PlaySignal(Melody::kFalling);
-  ExitCode = 0;
-}
-
-}  // namespace
-
 void ReportUnsuitableProblem() {
-  FallingTones();
-  MessageBox(
+  ReportFailure(
       "Error!!!;Unsuitably formulated problem.;There are many solutions  or;"
       "two having common point functions are identical.;",
-      "Press", 2);
+      "Press");
 }
 
 namespace {
@@ -220,8 +207,7 @@ bool CheckDiagonalNonNegative(FloatMatrix& M) {
   const int n = M.Rows();
   for (int i = 1; i <= n; ++i) {
     if (M.Get(i, i) < 0) {
-      FallingTones();
-      MessageBox("Error!!!   Iteration divergent.;", "Press", 2);
+      ReportFailure("Error!!!   Iteration divergent.;", "Press");
       return false;
     }
   }

@@ -1,9 +1,9 @@
 #include "core/matrix/progress.h"
 
 #include <cassert>
+#include <utility>
 
 #include "core/matrix/parallel.h"
-#include "platform/crt.h"
 
 int ProgressDigit = 0;
 bool StopRequest = false;
@@ -11,7 +11,10 @@ uint64_t ProgressTickCount = 0;
 
 namespace {
 int g_skip = 0;
+ProgressDisplay* g_display = nullptr;
 }  // namespace
+
+ProgressDisplay* InstallProgressDisplay(ProgressDisplay* display) { return std::exchange(g_display, display); }
 
 ProgressTicksShown::ProgressTicksShown(int n) { g_skip = n > 0 ? n : 0; }
 ProgressTicksShown::~ProgressTicksShown() { g_skip = 0; }
@@ -25,17 +28,7 @@ void ProgressTicks(int count) {
   count -= skipped;
   if (count <= 0) return;
   ProgressTickCount += static_cast<uint64_t>(count);
-  for (int k = 0; k < count && crt::KeyPressed(); ++k) {
-    const crt::Key key = crt::ReadKey();  // an extended key arrives whole, code 0
-    if (key.code < 33) StopRequest = true;
-  }
-  // The digit of the last tick; the cursor is put back where it was, also
-  // when the digit filled the last column of the window.
-  const int x = crt::WhereX();
-  const int y = crt::WhereY();
-  ProgressDigit = (ProgressDigit + count - 1) % 10;
-  const char digit = static_cast<char>('0' + ProgressDigit);
-  crt::Write(std::string_view(&digit, 1));
-  crt::GotoXY(x, y);
-  ProgressDigit = ProgressDigit == 9 ? 0 : ProgressDigit + 1;
+  const int digit = (ProgressDigit + count - 1) % 10;  // the digit of the last tick
+  if (g_display != nullptr && g_display->ShowTicks(count, digit)) StopRequest = true;
+  ProgressDigit = digit == 9 ? 0 : digit + 1;
 }

@@ -2,9 +2,9 @@
 // polyline when a segment of the curve ends or when the buffer is full (it
 // then starts again with the last vertex drawn, so the line stays connected).
 // Vertices are pixel positions relative to the curve box viewport, rounded to
-// integers but kept at any size: a vertex far outside the viewport (near a
-// pole of the function) is drawn by cutting its line at the viewport edge,
-// which keeps the line's direction.
+// integers but kept at any size (near a pole of the function a vertex may lie
+// far outside the viewport). Finished polylines go to a sink: on the graph
+// the ViewportSink of stages/plot/viewport_sink.h.
 #pragma once
 
 #include <vector>
@@ -21,15 +21,6 @@ class PolylineSink {
  public:
   virtual ~PolylineSink() = default;
   virtual void Draw(const std::vector<PixelVertex>& vertices) = 0;
-};
-
-// Draws on the graphics screen in the current colour, relative to the current
-// viewport. A line with an end that does not fit a 16-bit pixel coordinate is
-// cut at the viewport's edges first (nothing of it is drawn when it misses
-// the viewport).
-class ViewportSink : public PolylineSink {
- public:
-  void Draw(const std::vector<PixelVertex>& vertices) override;
 };
 
 class CurvePolyline {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/graphics.h"
-
 namespace {
 
 // The nearest integer, halves to even.
@@ -43,14 +41,6 @@ PlotBoxRecord PreliminaryLayout(const PlotSettingsRecord& settings) {
   box.Top = RoundEven(479 * 0.5L - 449 * 0.005L * settings.HeightPercent);
   box.Bottom = box.Top;
   return box;
-}
-
-void ReadScreenGeometry(PlotState& st) {
-  st.MaxX = graphics::GetMaxX();
-  st.MaxY = graphics::GetMaxY();
-  int x_asp = 0, y_asp = 0;
-  graphics::GetAspectRatio(x_asp, y_asp);
-  st.aspect = Extended(y_asp) / x_asp;
 }
 
 void FinalLayout(PlotState& st, const PlotSettingsRecord& settings) {

@@ -9,10 +9,6 @@
 // 100 % Left 66, Right 33, Top 15, Bottom 15.
 PlotBoxRecord PreliminaryLayout(const PlotSettingsRecord& settings);
 
-// MaxX, MaxY and the pixel aspect ratio of the running graphics screen into st
-// (the plot sets them once the graphics screen has started).
-void ReadScreenGeometry(PlotState& st);
-
 // The margins of the graphics screen (st.MaxX, st.MaxY, st.aspect already
 // set); with equal scales ApplyEqualScales follows on st.GraphRange.
 void FinalLayout(PlotState& st, const PlotSettingsRecord& settings);

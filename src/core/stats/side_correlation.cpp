@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/fit/derivatives.h"
-#include "stages/run/run_preparation.h"
 #include "core/expr/eval_state.h"
+#include "core/fit/derivative_steps.h"
+#include "core/fit/derivatives.h"
 #include "core/matrix/ext_matrix.h"
 
 namespace {
@@ -147,7 +147,7 @@ class FunctionRing {
         h = variance > 0 ? std::sqrt(variance) / 10 : 10;
       }
       h_[j - 1] = h;
-      runprep::FillStepRow(h, steps_.RowPtr(j));
+      FillStepRow(h, steps_.RowPtr(j));
     }
   }
 

@@ -383,15 +383,6 @@ void ReadRawLine(std::string& s, int& wraps) {
   }
 }
 
-void SortConnectionRows(int count, IntMatrix& function_points) {
-  for (int k = 1; k <= count; ++k) {
-    int16_t* row = function_points.RowPtr(k);
-    int len = 0;
-    while (len < function_points.Cols() && row[len] != 0) ++len;
-    std::sort(row, row + len);
-  }
-}
-
 std::string ConnectionFileText(int nf, const IntMatrix& function_points) {
   std::string text;
   for (int k = 1; k <= nf; ++k) {

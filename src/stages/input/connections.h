@@ -46,9 +46,6 @@ bool HasRepetition(const std::vector<int>& entries);
 // the echo went on at a new line.
 void ReadRawLine(std::string& s, int& wraps);
 
-// Sorts each of rows 1..count ascending up to its 0.
-void SortConnectionRows(int count, IntMatrix& function_points);
-
 // The text of "whichpnt.dat": line k holds a blank and the number for every
 // entry of row k up to and including its 0, lines ended with CR LF.
 std::string ConnectionFileText(int nf, const IntMatrix& function_points);

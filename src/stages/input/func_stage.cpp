@@ -9,10 +9,11 @@
 #include "console/user_dir.h"
 #include "core/expr/code_gen.h"
 #include "core/expr/eval_state.h"
-#include "stages/input/function_files.h"
 #include "core/expr/function_text.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
+#include "stages/input/function_files.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -1,24 +1,24 @@
 // "Base", "Func", "Points", "Errs", "Which" and "Init": what each does around
 // its dialog, which objects of the common state it rebuilds or frees, and what
 // it reports to the stage loop for the flags.
-#include "stages/input/input_stages.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "console/console.h"
-#include "core/fit/common_state.h"
-#include "core/fit/memory_plan.h"
-#include "stages/stage_actions.h"
 #include "core/expr/eval_state.h"
-#include "stages/input/func_stage.h"
+#include "core/fit/common_state.h"
+#include "core/fit/derivative_steps.h"
+#include "core/fit/memory_plan.h"
 #include "platform/crt.h"
 #include "stages/input/base_stage.h"
 #include "stages/input/connections.h"
 #include "stages/input/errs_stage.h"
+#include "stages/input/func_stage.h"
 #include "stages/input/initial_values.h"
 #include "stages/input/points_stage.h"
+#include "stages/memory_plan_report.h"
+#include "stages/stage_actions.h"
 
 namespace {
 
@@ -93,70 +93,6 @@ void FillAscending(IndexList& list, int count) {
 }
 
 }  // namespace
-
-bool InputMatrixExists() {
-  const CommonState& s = State();
-  return !s.NoCovarMatrix && !s.CovarMatrixReleased && s.InputCovMatrix != nullptr;
-}
-
-void FreeRunResults() {
-  CommonState& s = State();
-  // The adjusted-point covariance forms own whatever of A, B and W they took;
-  // whatever is left is released with them.
-  s.AdjCovMatrix.reset();
-  s.AdjCovBlocks.reset();
-  s.ParamJacobian.reset();
-  s.CoordJacobian.reset();
-  s.WeightMatrix.reset();
-  s.AdjPointCovDone = false;
-  s.UsedCovBlocks.reset();
-  s.UsedCovMatrix.reset();
-  s.NormalInverse.reset();
-  for (FloatVector* v : {&s.Misclosures, &s.ParamValues, &s.ParamCorrections, &s.ParamSigmas,
-                         &s.ParamSigmaChanges, &s.AdjCoords, &s.ObsCoords, &s.CoordSigmas,
-                         &s.CoordCorrections, &s.AdjCoordChanges}) {
-    FloatVector().swap(*v);
-  }
-  s.UsedCoordSteps.Done();
-  s.UsedParamSteps.Done();
-}
-
-bool NoCommonPoints(int nf, int m, const IntMatrix& function_points) {
-  std::vector<int> count(static_cast<size_t>(m) + 1, 0);
-  for (int k = 1; k <= nf; ++k) {
-    for (int j = 1; j <= function_points.Cols(); ++j) {
-      const int p = function_points.Get(k, j);
-      if (p == 0) break;
-      if (p < 1 || p > m) continue;
-      if (++count[static_cast<size_t>(p)] > 1) return false;
-    }
-  }
-  return true;
-}
-
-void DeriveCoordinateSteps() {
-  CommonState& s = State();
-  for (int j = 1; j <= s.d; ++j) {
-    Extended lo = s.MeasuredCoords[static_cast<size_t>(j)];
-    Extended hi = lo;
-    for (int p = 2; p <= s.m; ++p) {
-      const Extended v = s.MeasuredCoords[static_cast<size_t>((p - 1) * s.d + j)];
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
-    Float step = (hi - lo) / 1000;
-    if (step == 0) step = 10;
-    for (int p = 1; p <= s.m; ++p) *s.CoordSteps.ElemPtr((p - 1) * s.d + j, 1) = step;
-  }
-}
-
-void DeriveParameterSteps() {
-  CommonState& s = State();
-  for (int k = 1; k <= s.r; ++k) {
-    const Extended a = AVector[static_cast<size_t>(k)];
-    *s.ParamSteps.ElemPtr(k, 1) = a == 0 ? 0.001L : a / 1000;
-  }
-}
 
 StageResult BaseStageAction(const StageFlags& flags) {
   CommonState& s = State();

@@ -2,14 +2,15 @@
 
 #include <new>
 
-#include "console/message_box.h"
-#include "platform/graphics.h"
 #include "base/run_time_error.h"
+#include "console/message_box.h"
 #include "core/plot_geometry/curve_explicit.h"
 #include "core/plot_geometry/curve_frame.h"
 #include "core/plot_geometry/curve_function.h"
 #include "core/plot_geometry/curve_implicit.h"
 #include "core/plot_geometry/curve_polyline.h"
+#include "platform/graphics.h"
+#include "stages/plot/viewport_sink.h"
 
 namespace {
 

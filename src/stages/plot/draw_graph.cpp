@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "core/expr/eval_state.h"
+#include "core/plot_geometry/error_ellipse.h"
+#include "core/plot_geometry/layout.h"
 #include "platform/graphics.h"
 #include "stages/plot/axes.h"
 #include "stages/plot/curve_tracer.h"
 #include "stages/plot/graph_wait_loop.h"
 #include "stages/plot/graphics_screen.h"
-#include "core/plot_geometry/layout.h"
 #include "stages/plot/point_figures.h"
 
 namespace {

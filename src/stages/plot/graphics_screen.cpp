@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "base/run_time_error.h"
 #include "console/console.h"
 #include "console/message_box.h"
 #include "platform/crt.h"
+#include "platform/graphics.h"
 #include "platform/graphics_mode.h"
-#include "base/run_time_error.h"
+#include "text/number_text.h"
 
 int PlotFunctionCount = 0;
 int PlotCurrentFunction = 0;
@@ -103,3 +105,11 @@ void PlotErrorExit(int code) {
 // whose box has already cleaned the bottom lines, ends on the text screen too.
 PlotExitScope::PlotExitScope() : scope_(PlotErrorExit) {}
 PlotExitScope::~PlotExitScope() { CloseGraphics(); }
+
+void ReadScreenGeometry(PlotState& st) {
+  st.MaxX = graphics::GetMaxX();
+  st.MaxY = graphics::GetMaxY();
+  int x_asp = 0, y_asp = 0;
+  graphics::GetAspectRatio(x_asp, y_asp);
+  st.aspect = Extended(y_asp) / x_asp;
+}

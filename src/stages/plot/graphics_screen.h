@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/exit_handler.h"
+#include "core/plot_geometry/plot_state.h"
 
 // The 80 x 25 text cells and the cursor (column + 100 * row, relative to the
 // output window).
@@ -22,6 +23,10 @@ void SaveRestoreTextScreen(int direction, TextScreenSave& buffer);
 bool InitGraphics();
 // Back to the text screen.
 void CloseGraphics();
+
+// MaxX, MaxY and the pixel aspect ratio of the running graphics screen into st
+// (the plot sets them once the graphics screen has started).
+void ReadScreenGeometry(PlotState& st);
 
 // The number of functions whose curves the plot traces, and the one being
 // traced (0 while none is): the error report names it.

@@ -26,16 +26,6 @@ void DrawPointMarker(int32_t x, int32_t y, int rx, int ry);
 // corners all lie outside draws nothing.
 void DrawErrorRectangle(const PlotState& st, int32_t xc, int32_t yc, int32_t hx, int32_t hy, bool no_clip);
 
-// The ellipse of the covariance block (a = var x, b = var y, c = cov): the
-// semi-axis su (user's units) along the direction phi (radians from the x
-// axis towards the y axis, in the user's coordinates) and sv across it. A
-// negative variance or determinant is taken as 0; a singular block gives a
-// segment (one semi-axis 0).
-struct EllipseAxes {
-  Float su = 0, sv = 0, phi = 0;
-};
-EllipseAxes ErrorEllipseAxes(Float a, Float b, Float c);
-
 // The ellipse centred at (px, py) drawn with the scales sx, sy (pixels per
 // unit) as 100 chords. Under clipping (no_clip clear, and the ellipse not
 // wholly inside the box) at most two arcs inside the box are drawn.

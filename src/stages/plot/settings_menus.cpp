@@ -4,8 +4,9 @@
 
 #include "console/console.h"
 #include "console/message_box.h"
-#include "platform/crt.h"
 #include "console/number_field.h"
+#include "platform/crt.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -1,14 +1,12 @@
 #include "stages/results/result_stages.h"
 
-#include <memory>
-
 #include "console/console.h"
-#include "core/fit/adj_point_cov.h"
 #include "core/fit/common_state.h"
-#include "stages/stage_actions.h"
+#include "core/fit/run_objects.h"
 #include "platform/crt.h"
 #include "stages/results/covariance_files.h"
 #include "stages/results/results_listing.h"
+#include "stages/stage_actions.h"
 
 bool RunResultsExist(const StageFlags& flags) { return flags.valid[kStageRun] && flags.fresh[kStageRun]; }
 
@@ -16,31 +14,11 @@ void BuildAdjustedPointCovariances() {
   CommonState& st = State();
   if (st.AdjPointCovDone) return;
   WriteRed("Uncertainties and covariances of adjusted points are calculated...");
-  const int e = st.EqCount, n_used = st.nUsed, r_used = st.rUsed;
-  if (st.CompactMode) {
-    CovAdjustedPointBlocks(*st.ParamJacobian, *st.CoordJacobian, *st.UsedCovBlocks, *st.WeightMatrix,
-                           *st.NormalInverse, st.AdjCovBlocks, e, n_used, r_used);
-    if (st.MemoryMode == 0) {
-      BuildFastAdjPointCov(st.ParamJacobian, st.CoordJacobian, *st.UsedCovBlocks, st.WeightMatrix, *st.NormalInverse,
-                           st.AdjCovMatrix, e, n_used, r_used);
-    } else {
-      BuildSlowAdjPointCov(st.ParamJacobian, st.CoordJacobian, *st.UsedCovBlocks, st.WeightMatrix, *st.NormalInverse,
-                           st.AdjCovMatrix, e, n_used, r_used);
-    }
-  } else if (st.MemoryMode == 0) {
-    CovAdjustedPointsFull(st.ParamJacobian, st.CoordJacobian, *st.UsedCovMatrix, st.WeightMatrix, *st.NormalInverse,
-                          st.AdjCovMatrix, e, n_used, r_used);
-  } else {
-    st.ParamJacobian.reset();
-    st.CoordJacobian.reset();
-    st.WeightMatrix.reset();
-    st.AdjCovMatrix = std::make_unique<ZeroMatrix>(e, n_used);
-  }
+  ComputeAdjPointCovariances(st);
   HideMouse();
   crt::GotoXY(1, crt::WhereY());
   crt::ClrEol();
   ShowMouse();
-  st.AdjPointCovDone = true;
 }
 
 StageResult ParamsStageAction(const StageFlags& flags) {

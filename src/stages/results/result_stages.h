@@ -9,9 +9,7 @@
 // otherwise).
 bool RunResultsExist(const StageFlags& flags);
 
-// Builds the covariances of the adjusted points from what the run left, in the
-// form the run's storage form and memory mode choose, once per run (sets
-// AdjPointCovDone): compact form AdjCovBlocks and a FastAdjPointCov (memory
-// mode 0) or a SlowAdjPointCov; general form the stored matrix (memory mode 0)
-// or a ZeroMatrix after A, B and W are destroyed. Does nothing when they exist.
+// Builds the covariances of the adjusted points once per run
+// (ComputeAdjPointCovariances), with a line in red that says so while they
+// are computed. Does nothing when they exist.
 void BuildAdjustedPointCovariances();

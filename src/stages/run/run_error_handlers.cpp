@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "base/run_time_error.h"
 #include "console/console.h"
 #include "console/message_box.h"
 #include "core/expr/eval_state.h"
 #include "platform/crt.h"
-#include "base/run_time_error.h"
+#include "text/number_text.h"
 
 namespace {
 

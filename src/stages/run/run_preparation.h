@@ -1,11 +1,6 @@
-// The preparation of a run: the storage form, the values read back from
-// "LAST", the memory plan, the objects and vectors of a run, the derivative
-// step tables and the renumbering of the connections to used-point numbers.
-//
-// A run is new when no run objects exist, continued when the objects of the
-// previous run are kept (no input stage since). A continued run keeps the
-// adjusted coordinates, the corrections, the step tables, Chi2 and MemoryMode,
-// and rebuilds A, B, W, S, ObsCoords and CoordSigmas from the input data.
+// The preparation of a run on the screen: the storage form, the values read
+// back from "LAST", the memory plan with its messages, then the objects of the
+// run (core/fit/run_objects.h).
 //
 // The entire input covariance matrix is kept in memory for the whole life of
 // the problem (it is not released by a run), so every run uses the values as
@@ -57,8 +52,5 @@ inline const std::string kCovarsFile = "LAST/covars.dat";
 // it and ends with the line `consequence`; false then.
 bool ReadLastFile(const std::string& file, int64_t count, const std::string& what, const std::string& consequence,
                   std::vector<Float>& values);
-
-// The step row h, 2h, 3h, 2h^5 (extended) into row[0..3].
-void FillStepRow(Extended h, Extended* row);
 
 }  // namespace runprep

@@ -1,0 +1,257 @@
+// Whole runs of published and generated problems, and a digest of every
+// number a run leaves behind: the parameters, their uncertainties and
+// corrections, chi^2, the adjusted coordinates and corrections, the
+// misclosures, A, B, W, the inverse normal matrix, the derivative steps and
+// the covariances of the adjusted points. Two runs with the same digest left
+// the same bits (short of a collision of the 64-bit hash). No test framework
+// here: the bit-identity tests use it, and so may a program of its own.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/fit/common_state.h"
+#include "core/fit/iteration.h"
+#include "stages/results/result_stages.h"
+#include "stages/stage_actions.h"
+#include "stages/stage_flags.h"
+#include "platform/headless/headless.h"
+#include "core/fit/run_problem.h"
+
+namespace run_test {
+
+struct FitCase {
+  std::string name;
+  Problem problem;
+  int iterations = 0;  // 0: the precision of Float, else exactly that many
+};
+
+// FNV-1a over the bytes of the values added.
+class Digest {
+ public:
+  void Bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h_ = (h_ ^ b[i]) * 1099511628211ull;
+  }
+  void Add(Float f) { Bytes(&f, sizeof f); }
+  void Add(Extended x) { Bytes(&x, 10); }  // the 80 bits, not the padding
+  void Add(int v) { Bytes(&v, sizeof v); }
+  void Add(const FloatVector& v, int n) {
+    for (int i = 1; i <= n; ++i) Add(v[static_cast<size_t>(i)]);
+  }
+  void Add(FloatMatrix& m, int rows, int cols) {
+    for (int i = 1; i <= rows; ++i)
+      for (int j = 1; j <= cols; ++j) Add(m.Get(i, j));
+  }
+  void Add(ExtMatrix& m) {
+    for (int i = 1; i <= m.Rows(); ++i)
+      for (int j = 1; j <= m.Cols(); ++j) Add(m.Get(i, j));
+  }
+  uint64_t Value() const { return h_; }
+
+ private:
+  uint64_t h_ = 14695981039346656037ull;
+};
+
+// Everything the run left, then the covariances of the adjusted points.
+inline uint64_t RunDigest(int iterations_made) {
+  CommonState& st = State();
+  Digest d;
+  d.Add(iterations_made);
+  d.Add(st.RunOk ? 1 : 0);
+  d.Add(st.Converged ? 1 : 0);
+  d.Add(st.ParamValues, st.rUsed);
+  d.Add(st.ParamSigmas, st.rUsed);
+  d.Add(st.ParamCorrections, st.rUsed);
+  d.Add(st.ParamSigmaChanges, st.rUsed);
+  d.Add(st.Chi2);
+  d.Add(st.Chi2Prev);
+  d.Add(st.StepScale);
+  d.Add(st.AdjCoords, st.nUsed);
+  d.Add(st.CoordCorrections, st.nUsed);
+  d.Add(st.AdjCoordChanges, st.nUsed);
+  d.Add(st.Misclosures, st.EqCount);
+  d.Add(*st.ParamJacobian, st.EqCount, st.rUsed);
+  d.Add(*st.CoordJacobian, st.CompactMode ? 1 : st.EqCount, st.nUsed);
+  d.Add(*st.WeightMatrix, st.CompactMode ? 1 : st.EqCount, st.EqCount);
+  d.Add(*st.NormalInverse, st.rUsed, st.rUsed);
+  d.Add(st.UsedCoordSteps);
+  d.Add(st.UsedParamSteps);
+  BuildAdjustedPointCovariances();
+  d.Add(*st.AdjCovMatrix, st.nUsed, st.nUsed);
+  if (st.CompactMode) {  // the diagonal blocks
+    for (int i = 1; i <= st.nUsed; ++i)
+      for (int j = (i - 1) / st.d * st.d + 1; j <= (i - 1) / st.d * st.d + st.d; ++j) d.Add(st.AdjCovBlocks->Get(i, j));
+  }
+  return d.Value();
+}
+
+// Loads the case, makes the run as the user starts it and answers the digest
+// ("" refusal: the case is fine).
+inline uint64_t RunCase(const FitCase& c, std::string* refusal = nullptr) {
+  headless::Session session;
+  session.SetFreeMemory(uint64_t{1} << 34);
+  const std::string why = LoadProblemState(c.problem);
+  if (refusal != nullptr) *refusal = why;
+  if (!why.empty()) return 0;
+  if (c.iterations == 0) {
+    session.Key(24).Enter();  // "<Float> precision"
+  } else {
+    session.Key(24).Key(24).Enter().Wait(1).Line(std::to_string(c.iterations));
+  }
+  StageFlags flags;
+  for (int k = 1; k <= 6; ++k) flags.valid[static_cast<size_t>(k)] = true;
+  flags.fresh[6] = true;
+  RunStageAction(flags);
+  return RunDigest(IterationCount);
+}
+
+// Values rounded to 6 significant digits (as a data file would hold them).
+inline Extended Round6(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return std::strtold(buf, nullptr);
+}
+
+// Normal deviates of a fixed-seed generator (Box-Muller: the same numbers on
+// every platform).
+struct Noise {
+  std::mt19937_64 rng{20260101};
+  double Uniform() { return (static_cast<double>(rng() >> 11) + 0.5) / 9007199254740992.0; }
+  double Normal() { return std::sqrt(-2 * std::log(Uniform())) * std::cos(6.283185307179586 * Uniform()); }
+};
+
+inline std::vector<FitCase> FitCases() {
+  std::vector<FitCase> cases;
+  {  // York (1966): Pearson's data with York's weights, compact and general form
+    const Extended x[] = {0.0, 0.9, 1.8, 2.6, 3.3, 4.4, 5.2, 6.1, 6.5, 7.4};
+    const Extended y[] = {5.9, 5.4, 4.4, 4.6, 3.5, 3.7, 2.8, 2.8, 2.4, 1.5};
+    const Extended wx[] = {1000, 1000, 500, 800, 200, 80, 60, 20, 1.8, 1};
+    const Extended wy[] = {1, 1.8, 4, 8, 20, 20, 70, 70, 100, 500};
+    FitCase c{"york", {}, 0};
+    Problem& p = c.problem;
+    p.d = 2;
+    p.r = 2;
+    p.functions = {"a1+a2*x1-x2"};
+    for (int i = 0; i < 10; ++i) {
+      p.points.push_back({x[i], y[i]});
+      p.sigmas.push_back({1 / std::sqrt(wx[i]), 1 / std::sqrt(wy[i])});
+    }
+    p.initial = {5, -0.5};
+    cases.push_back(c);
+    c.name = "york_general";
+    p.full_cov.assign(20, std::vector<Extended>(20, 0));
+    for (int i = 0; i < 10; ++i) {
+      p.full_cov[2 * i][2 * i] = p.sigmas[i][0] * p.sigmas[i][0];
+      p.full_cov[2 * i + 1][2 * i + 1] = p.sigmas[i][1] * p.sigmas[i][1];
+    }
+    cases.push_back(c);
+  }
+  {  // an implicit ellipse through 20 points
+    const Extended x[] = {0.5, 1.2, 1.6, 1.86, 2.12, 2.36, 2.44, 2.36, 2.06, 1.74,
+                          1.34, 0.9, -0.28, -0.78, -1.36, -1.9, -2.5, -2.88, -3.18, -3.44};
+    const Extended y[] = {-0.12, -0.6, -1, -1.4, -2.54, -3.36, -4, -4.75, -5.25, -5.64,
+                          -5.97, -6.32, -6.44, -6.44, -6.41, -6.25, -5.88, -5.5, -5.24, -4.86};
+    FitCase c{"ellipse20", {}, 0};
+    Problem& p = c.problem;
+    p.d = 2;
+    p.r = 5;
+    p.functions = {"a3*(x1-a1)^2+2*a4*(x1-a1)*(x2-a2)+a5*(x2-a2)^2-1"};
+    for (int i = 0; i < 20; ++i) {
+      p.points.push_back({x[i], y[i]});
+      p.sigmas.push_back({1, 1});
+    }
+    p.initial = {-1, -3, 0.09, 0.02, 0.08};
+    cases.push_back(c);
+  }
+  {  // a generated straight line, errors in both coordinates
+    Noise z;
+    FitCase c{"line300", {}, 0};
+    Problem& p = c.problem;
+    p.d = 2;
+    p.r = 2;
+    p.functions = {"a1+a2*x1-x2"};
+    for (int i = 0; i < 300; ++i) {
+      const double x = 10.0 * i / 299;
+      const double sx = 0.05 + 0.15 * z.Uniform(), sy = 0.05 + 0.15 * z.Uniform();
+      p.points.push_back({Round6(x + sx * z.Normal()), Round6(1.5 + 0.7 * x + sy * z.Normal())});
+      p.sigmas.push_back({Round6(sx), Round6(sy)});
+    }
+    p.initial = {1, 1};
+    cases.push_back(c);
+  }
+  {  // a generated ellipse, correlations within the points
+    Noise z;
+    FitCase c{"ellipse200", {}, 0};
+    Problem& p = c.problem;
+    p.d = 2;
+    p.r = 5;
+    p.functions = {"a3*(x1-a1)^2+2*a4*(x1-a1)*(x2-a2)+a5*(x2-a2)^2-1"};
+    for (int i = 0; i < 200; ++i) {
+      const double t = 5.2 * i / 199;
+      const double u = 3 * std::cos(t), v = 2 * std::sin(t);
+      const double xx = 1 + std::cos(0.3) * u - std::sin(0.3) * v, yy = -2 + std::sin(0.3) * u + std::cos(0.3) * v;
+      p.points.push_back({Round6(xx + 0.05 * z.Normal()), Round6(yy + 0.05 * z.Normal())});
+      p.sigmas.push_back({0.05L, 0.04L});
+      p.correlations.push_back(0.25L);
+    }
+    p.initial = {0.8L, -1.8L, 0.12L, -0.04L, 0.24L};
+    cases.push_back(c);
+  }
+  {  // two functions through disjoint points sharing a parameter (compact),
+     // with special functions, a division and powers; exactly 4 iterations
+    Noise z;
+    FitCase c{"two_curves", {}, 4};
+    Problem& p = c.problem;
+    p.d = 2;
+    p.r = 4;
+    p.functions = {"a1*EXP(-a2*x1)+a3*SIN(x1)/(1+x1^2)-x2", "a1*BESJ0(a4*x1)+a3*x1^3/10-x2"};
+    p.connections.assign(2, {});
+    for (int i = 0; i < 120; ++i) {
+      const double x = 0.05 + 4.0 * i / 119;
+      const bool first = i % 2 == 0;
+      const double y = first ? 2 * std::exp(-0.5 * x) + 0.3 * std::sin(x) / (1 + x * x)
+                             : 2 * std::cyl_bessel_j(0.0, 1.3 * x) + 0.03 * x * x * x;
+      p.points.push_back({Round6(x + 0.01 * z.Normal()), Round6(y + 0.02 * z.Normal())});
+      p.sigmas.push_back({0.01L, 0.02L});
+      p.connections[first ? 0 : 1].push_back(i + 1);
+    }
+    p.initial = {1.8L, 0.4L, 0.2L, 1.2L};
+    cases.push_back(c);
+  }
+  {  // a line in space as two planes through every point, with an entire
+     // input covariance matrix (general form)
+    Noise z;
+    FitCase c{"general150", {}, 0};
+    Problem& p = c.problem;
+    const int m = 50;
+    p.d = 3;
+    p.r = 4;
+    p.functions = {"a1+a2*x1-x2", "a3+a4*x1-x3"};
+    for (int i = 0; i < m; ++i) {
+      const double x = 10.0 * i / (m - 1);
+      p.points.push_back({Round6(x + 0.1 * z.Normal()), Round6(1.5 + 0.7 * x + 0.1 * z.Normal()),
+                          Round6(2.0 + 0.6 * x + 0.1 * z.Normal())});
+      p.sigmas.push_back({0.1L, 0.1L, 0.1L});
+    }
+    p.connections.assign(2, {});
+    for (int i = 1; i <= m; ++i) {
+      p.connections[0].push_back(i);
+      p.connections[1].push_back(i);
+    }
+    p.full_cov.assign(3 * m, std::vector<Extended>(3 * m, 0));
+    for (int i = 0; i < 3 * m; ++i) p.full_cov[i][i] = 0.01L;
+    for (int i = 0; i + 1 < m; ++i) p.full_cov[3 * i + 1][3 * i + 4] = p.full_cov[3 * i + 4][3 * i + 1] = 0.003L;
+    p.initial = {1, 1, 1, 1};
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+}  // namespace run_test
