@@ -22,7 +22,7 @@
 #include "bench/fit_problems.h"
 #include "core/matrix/parallel.h"
 #include "platform/headless/headless.h"
-#include "platform/terminal/terminal.h"
+#include "terminal/terminal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "stages/program_main.h"
 #include "base/exit_handler.h"
-#include "platform/terminal/terminal.h"
+#include "terminal/terminal.h"
 
 int main() {
   try {

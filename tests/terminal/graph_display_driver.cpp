@@ -19,7 +19,7 @@
 #include "console/console.h"
 #include "platform/crt.h"
 #include "platform/graphics.h"
-#include "platform/terminal/terminal.h"
+#include "terminal/terminal.h"
 #include "stages/plot/graph_output.h"
 #include "stages/plot/graphics_screen.h"
 

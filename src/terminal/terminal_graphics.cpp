@@ -2,7 +2,7 @@
 // over the whole terminal, and the text screen drawn anew afterwards.
 #include <curses.h>
 
-#include "platform/terminal/terminal.h"
+#include "terminal/terminal.h"
 
 namespace terminal {
 

@@ -20,7 +20,7 @@
 #include <deque>
 
 #include "platform/backend.h"
-#include "platform/terminal/graph_display.h"
+#include "terminal/graph_display.h"
 
 namespace terminal {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/graph_display.h"
+#include "terminal/graph_display.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal.h"
+#include "terminal/terminal.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
