@@ -30,12 +30,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/float_traits.h"
 #include "bench/fit_problems.h"
 #include "core/fit/common_state.h"
-#include "stages/stage_actions.h"
 #include "core/matrix/parallel.h"
-#include "base/float_traits.h"
 #include "platform/headless/headless.h"
+#include "stages/stage_actions.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "stages/program_main.h"
 #include "base/exit_handler.h"
+#include "stages/program_main.h"
 #include "terminal/terminal.h"
 
 int main() {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/exit_handler.h"
 #include "console/console.h"
 #include "console/message_box_parts.h"
 #include "platform/crt.h"
-#include "base/exit_handler.h"
 
 namespace msgbox {
 

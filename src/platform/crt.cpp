@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/backend.h"
 #include "base/run_time_error.h"
+#include "platform/backend.h"
 
 namespace crt {
 namespace {

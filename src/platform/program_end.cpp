@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 
-#include "platform/crt.h"
 #include "base/exit_handler.h"
 #include "base/run_time_error.h"
+#include "platform/crt.h"
 
 void DefaultRunTimeReport(int code) {
   // On the bottom line of the whole screen: the fault may have left any window

@@ -21,8 +21,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/cp437.h"
 #include "base/exit_handler.h"
+#include "platform/cp437.h"
 #include "platform/system_memory.h"
 
 namespace terminal {

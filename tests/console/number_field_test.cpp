@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/crt.h"
 #include "base/float_traits.h"
-#include "platform/headless/headless.h"
 #include "console/number_field.h"
+#include "platform/crt.h"
+#include "platform/headless/headless.h"
 #include "stages/input/setup_test_support.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "console/console.h"
 #include "base/exit_handler.h"
+#include "console/console.h"
 #include "platform/headless/headless.h"
 
 namespace {

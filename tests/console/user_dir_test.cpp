@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/exit_handler.h"
 #include "console/user_dir.h"
 #include "platform/file_io.h"
-#include "base/exit_handler.h"
 #include "platform/headless/headless.h"
 
 #include "support/test_files.h"

@@ -3,11 +3,11 @@
 
 #include <new>
 
-#include "platform/crt.h"
 #include "base/exit_handler.h"
+#include "base/run_time_error.h"
+#include "platform/crt.h"
 #include "platform/headless/headless.h"
 #include "platform/program_end.h"
-#include "base/run_time_error.h"
 
 namespace {
 

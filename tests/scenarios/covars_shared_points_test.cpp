@@ -17,13 +17,13 @@
 #include "core/matrix/float_vector.h"
 #include "core/matrix/int_matrix.h"
 #include "platform/headless/headless.h"
-#include "stages/input/setup_test_support.h"
 #include "stages/input/base_stage.h"
 #include "stages/input/connections.h"
 #include "stages/input/errs_stage.h"
 #include "stages/input/func_stage.h"
 #include "stages/input/initial_values.h"
 #include "stages/input/points_stage.h"
+#include "stages/input/setup_test_support.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
+#include "base/float_traits.h"
 #include "core/fit/iteration.h"
+#include "scenarios/scenario_fixture.h"
 #include "stages/program_main.h"
 #include "stages/stage_flags.h"
-#include "base/float_traits.h"
-#include "scenarios/scenario_fixture.h"
 #include "support/pearson_york.h"
 
 namespace scenario {

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "core/expr/eval_state.h"
-#include "stages/input/func_stage.h"
 #include "core/expr/instruction.h"
 #include "platform/headless/headless.h"
 #include "scenarios/scenario_fixture.h"
+#include "stages/input/func_stage.h"
 
 namespace func_stage_test {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "stages/program_main.h"
-#include "stages/run/run_fixture.h"
-#include "platform/file_io.h"
 #include "base/float_traits.h"
 #include "core/stats/chi_square_tail.h"
-#include "text/uncertainty_format.h"
+#include "platform/file_io.h"
 #include "scenarios/scenario_fixture.h"
+#include "stages/program_main.h"
+#include "stages/run/run_fixture.h"
 #include "support/pearson_york.h"
+#include "text/uncertainty_format.h"
 
 namespace {
 

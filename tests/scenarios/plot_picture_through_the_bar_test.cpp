@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "core/fit/common_state.h"
-#include "stages/program_main.h"
 #include "base/float_traits.h"
+#include "core/fit/common_state.h"
 #include "platform/graphics.h"
+#include "scenarios/plot_scenario.h"
 #include "stages/plot/curve_pixels.h"
 #include "stages/plot/frame_snapshot.h"
-#include "scenarios/plot_scenario.h"
+#include "stages/program_main.h"
 #include "support/pearson_york.h"
 
 namespace scenario {

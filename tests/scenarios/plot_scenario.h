@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "stages/program_main.h"
+#include "core/plot_geometry/plot_settings.h"
 #include "platform/crt.h"
 #include "platform/graphics.h"
-#include "core/plot_geometry/plot_settings.h"
-#include "stages/plot/plot_test_support.h"
 #include "scenarios/scenario_fixture.h"
+#include "stages/plot/plot_test_support.h"
+#include "stages/program_main.h"
 #include "support/pearson_york.h"
 
 namespace scenario {

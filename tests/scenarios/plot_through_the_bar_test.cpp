@@ -10,11 +10,11 @@
 
 #include "base/float_traits.h"
 #include "core/plot_geometry/layout.h"
-#include "stages/plot/plot_test_support.h"
 #include "scenarios/plot_scenario.h"
 #include "stages/plot/graphics_screen.h"
 #include "stages/plot/plot_dialogs.h"
 #include "stages/plot/plot_stage.h"
+#include "stages/plot/plot_test_support.h"
 #include "stages/program_main.h"
 #include "support/pearson_york.h"
 

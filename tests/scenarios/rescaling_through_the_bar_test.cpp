@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "core/fit/york_problems.h"
-#include "stages/program_main.h"
 #include "base/float_traits.h"
+#include "core/fit/york_problems.h"
 #include "scenarios/scenario_fixture.h"
+#include "stages/program_main.h"
 
 namespace scenario {
 namespace {

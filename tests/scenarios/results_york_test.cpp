@@ -13,10 +13,10 @@
 
 #include "core/fit/adj_point_cov.h"
 #include "core/fit/common_state.h"
+#include "core/fit/york_problems.h"
 #include "stages/results/result_stages.h"
 #include "stages/run/run_fixture.h"
 #include "stages/stage_actions.h"
-#include "core/fit/york_problems.h"
 #include "support/pearson_york.h"
 
 namespace run_test {

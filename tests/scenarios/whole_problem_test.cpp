@@ -1,9 +1,9 @@
 // A whole problem entered through the stage bar, "Base" to "Init", from the
 // files of a user directory: afterwards "Run" is open and every flag is set
 // as the stages say.
+#include "scenarios/scenario_fixture.h"
 #include "stages/program_main.h"
 #include "stages/stage_flags.h"
-#include "scenarios/scenario_fixture.h"
 
 namespace scenario {
 namespace {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "stages/stage_bar.h"
 #include "platform/headless/headless.h"
+#include "stages/stage_bar.h"
 
 namespace {
 

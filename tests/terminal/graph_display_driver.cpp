@@ -19,9 +19,9 @@
 #include "console/console.h"
 #include "platform/crt.h"
 #include "platform/graphics.h"
-#include "terminal/terminal.h"
 #include "stages/plot/graph_output.h"
 #include "stages/plot/graphics_screen.h"
+#include "terminal/terminal.h"
 
 namespace {
 

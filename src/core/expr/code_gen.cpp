@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/float_traits.h"
 #include "core/expr/exec_form.h"
 #include "core/expr/op_codes.h"
-#include "base/float_traits.h"
 
 namespace {
 

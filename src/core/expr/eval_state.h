@@ -28,10 +28,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/expr/instruction.h"
-#include "core/matrix/index_set.h"
 #include "base/float.h"
 #include "base/float_traits.h"
+#include "core/expr/instruction.h"
+#include "core/matrix/index_set.h"
 
 // Extended vectors 1..MaxParams (element 0 unused).
 using EvalVector = std::array<Extended, MaxParams + 1>;

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <utility>
 
+#include "base/run_time_error.h"
 #include "core/expr/elementary.h"
 #include "core/expr/exec_form.h"
 #include "core/expr/op_codes.h"
 #include "core/expr/primitives.h"
 #include "core/matrix/parallel.h"
-#include "base/run_time_error.h"
 
 namespace {
 

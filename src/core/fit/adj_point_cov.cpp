@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/run_time_error.h"
 #include "core/matrix/block_memory.h"
 #include "core/matrix/float_fast.h"
 #include "core/matrix/progress.h"
-#include "base/run_time_error.h"
 
 // The compact forms share one way of computing every quantity (the row of M of
 // a point, the coupling of two points, g, an element), so their diagonal

@@ -28,8 +28,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/matrix/float_matrix.h"
 #include "base/float.h"
+#include "core/matrix/float_matrix.h"
 
 // A row of values in block memory, returned when it goes. Each holds a Float
 // value exactly, as a double (which the inner loops read fastest).

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/float.h"
 #include "core/fit/memory_plan.h"
 #include "core/matrix/ext_matrix.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/float_vector.h"
 #include "core/matrix/int_matrix.h"
-#include "base/float.h"
 
 // A 1-based list of 16-bit numbers (element 0 unused).
 using IndexList = std::vector<int>;

@@ -32,8 +32,8 @@
 
 #include <cmath>
 
-#include "core/expr/eval_state.h"
 #include "base/float.h"
+#include "core/expr/eval_state.h"
 
 // D := dF/dX[k].
 void DerivByCoordinate(UserFunction F, EvalVector& X, EvalVector& A, int k, Float& D,

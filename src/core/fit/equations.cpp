@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/fit/derivatives.h"
 #include "core/expr/eval_state.h"
 #include "core/expr/evaluator.h"
+#include "core/fit/derivatives.h"
 #include "core/matrix/float_fast.h"
 #include "core/matrix/parallel.h"
 #include "core/matrix/progress.h"

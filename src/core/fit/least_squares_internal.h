@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <typeinfo>
 
+#include "base/float.h"
 #include "core/matrix/float_fast.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/float_vector.h"
-#include "base/float.h"
 
 namespace lsq_detail {
 

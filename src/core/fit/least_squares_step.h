@@ -31,9 +31,9 @@
 // adjusted-point covariances read them after the run.
 #pragma once
 
+#include "base/float.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/float_vector.h"
-#include "base/float.h"
 
 // On entry w holds the function values F of the equations; afterwards the
 // misclosures w := B v - F (v = the corrections of the previous iteration).

@@ -1,7 +1,7 @@
 #include "core/matrix/ext_matrix.h"
 
-#include "core/matrix/block_memory.h"
 #include "base/run_time_error.h"
+#include "core/matrix/block_memory.h"
 
 void ExtMatrix::Init(int rows, int cols) {
   Done();

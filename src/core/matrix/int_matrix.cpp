@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "core/matrix/block_memory.h"
 #include "base/run_time_error.h"
+#include "core/matrix/block_memory.h"
 
 int IntMatrix::RowsPerBlock(int cols) { return block_memory::RowsPerBlock(RowBytes(cols)); }
 

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/float_traits.h"
 #include "core/matrix/block_memory.h"
 #include "core/matrix/float_fast.h"
 #include "core/matrix/kernels.h"
 #include "core/matrix/parallel.h"
 #include "core/matrix/progress.h"
-#include "base/float_traits.h"
 
 namespace {
 

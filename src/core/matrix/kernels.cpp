@@ -7,11 +7,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include "base/float_traits.h"
 #include "core/matrix/block_memory.h"
 #include "core/matrix/float_fast.h"
 #include "core/matrix/parallel.h"
 #include "core/matrix/progress.h"
-#include "base/float_traits.h"
 
 // Two ways through every kernel with the same numbers:
 // - the general way reads and writes every element through the virtual Get and

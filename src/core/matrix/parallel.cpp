@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/matrix/progress.h"
 #include "base/run_time_error.h"
+#include "core/matrix/progress.h"
 
 namespace parallel {
 

@@ -8,9 +8,9 @@
 #include <array>
 #include <vector>
 
+#include "base/float.h"
 #include "core/matrix/float_vector.h"
 #include "core/matrix/int_matrix.h"
-#include "base/float.h"
 #include "core/plot_geometry/curve_polyline.h"
 #include "core/plot_geometry/plot_state.h"
 

@@ -4,8 +4,8 @@
 // parameters in its A (AVector), and the point examined last stays there.
 #pragma once
 
-#include "core/expr/eval_state.h"
 #include "base/float.h"
+#include "core/expr/eval_state.h"
 
 class CurveFunction {
  public:

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/float.h"
 #include "core/expr/instruction.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/float_vector.h"
 #include "core/matrix/int_matrix.h"
-#include "base/float.h"
 
 // What the "Plot" stage passes: before a fit the measuring points twice (and
 // their covariance object twice), after a fit the used measuring points and

@@ -14,10 +14,10 @@
 
 #include <optional>
 
+#include "base/float.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/float_vector.h"
 #include "core/matrix/int_matrix.h"
-#include "base/float.h"
 
 // The ring sums of all functions, rounded to Float; functions with fewer than
 // two points add nothing. function_points holds used-point numbers (row k the

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/float_traits.h"
 #include "console/console.h"
 #include "console/message_box.h"
+#include "console/number_field.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
-#include "base/float_traits.h"
 #include "stages/data_saving.h"
-#include "console/number_field.h"
-#include "text/number_text.h"
 #include "stages/input/source_menu.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "stages/input/covariance_matrix.h"
 
+#include "base/float_traits.h"
 #include "console/console.h"
 #include "console/message_box.h"
 #include "console/user_dir.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
-#include "base/float_traits.h"
 #include "stages/data_saving.h"
+#include "stages/input/source_menu.h"
 #include "text/number_parse.h"
 #include "text/number_text.h"
-#include "stages/input/source_menu.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "console/console.h"
 #include "console/message_box.h"
-#include "platform/crt.h"
 #include "console/number_field.h"
-#include "text/number_text.h"
+#include "platform/crt.h"
 #include "stages/input/source_menu.h"
+#include "text/number_text.h"
 
 namespace {
 

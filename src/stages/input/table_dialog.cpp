@@ -4,10 +4,10 @@
 
 #include "console/console.h"
 #include "console/message_box.h"
+#include "console/number_field.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
 #include "text/data_file_reader.h"
-#include "console/number_field.h"
 #include "text/number_text.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <new>
 
+#include "base/run_time_error.h"
 #include "console/message_box.h"
 #include "platform/file_io.h"
 #include "platform/graphics.h"
 #include "platform/printer.h"
-#include "base/run_time_error.h"
 #include "stages/plot/picture_file.h"
 #include "stages/plot/picture_name.h"
 

@@ -1,7 +1,7 @@
 #include "stages/plot/plot_dialogs.h"
 
-#include "stages/plot/curve_choice.h"
 #include "core/plot_geometry/layout.h"
+#include "stages/plot/curve_choice.h"
 #include "stages/plot/range_dialogs.h"
 #include "stages/plot/settings_menus.h"
 

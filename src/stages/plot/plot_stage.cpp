@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "core/fit/common_state.h"
+#include "stages/plot/plot_graph.h"
 #include "stages/results/result_stages.h"
 #include "stages/run/run_preparation.h"
 #include "stages/stage_actions.h"
-#include "stages/plot/plot_graph.h"
 
 bool WithPlotArguments(const StageFlags& flags, const std::function<void(const PlotInput&)>& plot) {
   CommonState& st = State();

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "stages/stage_flags.h"
 #include "core/plot_geometry/plot_state.h"
+#include "stages/stage_flags.h"
 
 // Calls plot with the arguments of the graph. Before a run: the measuring
 // points, twice, with their covariance object (the entire input covariance

@@ -5,8 +5,8 @@
 #include "console/user_dir.h"
 #include "platform/file_io.h"
 #include "stages/data_saving.h"
-#include "text/number_text.h"
 #include "stages/input/source_menu.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 
 #include <cmath>
 
+#include "base/float_traits.h"
 #include "console/console.h"
 #include "console/message_box.h"
+#include "console/number_field.h"
 #include "console/user_dir.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
-#include "base/float_traits.h"
-#include "text/uncertainty_format.h"
 #include "stages/data_saving.h"
-#include "console/number_field.h"
-#include "text/number_text.h"
 #include "stages/input/source_menu.h"
+#include "text/number_text.h"
+#include "text/uncertainty_format.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "stages/results/opt_stage.h"
 
+#include "base/float_traits.h"
 #include "console/message_box.h"
 #include "core/fit/adj_point_cov.h"
 #include "stages/results/result_stages.h"
 #include "stages/stage_actions.h"
-#include "base/float_traits.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "console/console.h"
 #include "console/message_box.h"
 #include "console/user_dir.h"
-#include "stages/run/run_preparation.h"
-#include "stages/results/covariance_files.h"
 #include "stages/data_saving.h"
+#include "stages/results/covariance_files.h"
+#include "stages/run/run_preparation.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "core/matrix/float_matrix.h"
 #include "base/float.h"
+#include "core/matrix/float_matrix.h"
 
 // The input matrix whose rescaled copy "CovarReC.dat" holds.
 struct RescaledCovarianceSource {

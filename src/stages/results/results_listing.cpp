@@ -8,10 +8,10 @@
 #include "console/user_dir.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
-#include "text/uncertainty_format.h"
 #include "stages/data_saving.h"
-#include "text/number_text.h"
 #include "stages/input/source_menu.h"
+#include "text/number_text.h"
+#include "text/uncertainty_format.h"
 
 namespace results_listing {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/float.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/int_matrix.h"
-#include "base/float.h"
 
 enum class PreparationOutcome {
   kReady,      // the run objects are in place; the iteration may start

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/expr/op_codes.h"
 #include "base/float_traits.h"
+#include "core/expr/op_codes.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <string>
 
+#include "base/exit_handler.h"
+#include "base/run_time_error.h"
 #include "core/expr/eval_state.h"
 #include "core/expr/evaluator.h"
 #include "core/expr/instruction.h"
-#include "core/expr/op_codes.h"
 #include "core/expr/instruction_builder.h"
+#include "core/expr/op_codes.h"
 #include "support/eval_reset.h"
-#include "base/exit_handler.h"
-#include "base/run_time_error.h"
 
 namespace expr_test {
 

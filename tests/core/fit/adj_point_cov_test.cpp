@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/float_traits.h"
 #include "core/fit/adj_point_cov.h"
 #include "core/matrix/block_memory.h"
 #include "core/matrix/float_matrix.h"
-#include "base/float_traits.h"
 
 namespace {
 

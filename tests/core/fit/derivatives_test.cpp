@@ -9,11 +9,11 @@
 #include <map>
 #include <vector>
 
-#include "core/fit/derivatives.h"
+#include "base/float_traits.h"
 #include "core/expr/eval_state.h"
 #include "core/expr/evaluator.h"
 #include "core/expr/instruction_builder.h"
-#include "base/float_traits.h"
+#include "core/fit/derivatives.h"
 #include "support/test_names.h"
 
 namespace {

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "base/float_traits.h"
+#include "core/expr/eval_state.h"
 #include "core/fit/derivatives.h"
 #include "core/fit/least_squares_internal.h"
 #include "core/fit/least_squares_step.h"
-#include "core/expr/eval_state.h"
 #include "core/matrix/ext_matrix.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/kernels.h"
 #include "core/matrix/matrix_test_util.h"
 #include "core/matrix/progress.h"
-#include "base/float_traits.h"
 
 namespace {
 

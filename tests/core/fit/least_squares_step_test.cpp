@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/float_traits.h"
 #include "core/fit/least_squares_step.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/float_vector.h"
 #include "core/matrix/matrix_test_util.h"
 #include "core/matrix/progress.h"
-#include "base/float_traits.h"
 
 namespace {
 

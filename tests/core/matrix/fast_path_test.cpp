@@ -6,12 +6,12 @@
 #include <limits>
 #include <random>
 
+#include "base/float_traits.h"
+#include "base/run_time_error.h"
 #include "core/matrix/float_fast.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/kernels.h"
 #include "core/matrix/matrix_test_util.h"
-#include "base/float_traits.h"
-#include "base/run_time_error.h"
 
 namespace {
 

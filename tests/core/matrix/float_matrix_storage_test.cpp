@@ -4,11 +4,11 @@
 
 #include <vector>
 
+#include "base/float_traits.h"
+#include "base/run_time_error.h"
 #include "core/matrix/block_memory.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/matrix_test_util.h"
-#include "base/float_traits.h"
-#include "base/run_time_error.h"
 
 namespace {
 

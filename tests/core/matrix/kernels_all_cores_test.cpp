@@ -10,13 +10,13 @@
 #include <random>
 #include <string>
 
-#include "core/matrix/float_matrix.h"
-#include "core/matrix/kernels.h"
-#include "core/matrix/parallel.h"
-#include "core/matrix/progress.h"
-#include "core/matrix/matrix_test_util.h"
 #include "base/float_traits.h"
 #include "base/run_time_error.h"
+#include "core/matrix/float_matrix.h"
+#include "core/matrix/kernels.h"
+#include "core/matrix/matrix_test_util.h"
+#include "core/matrix/parallel.h"
+#include "core/matrix/progress.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <random>
 
+#include "base/float_traits.h"
 #include "core/matrix/block_memory.h"
 #include "core/matrix/float_matrix.h"
-#include "base/float_traits.h"
 
 namespace matrix_test {
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/run_time_error.h"
 #include "core/matrix/parallel.h"
 #include "core/matrix/progress.h"
-#include "base/run_time_error.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // IndexSet bit positions, IntMatrix and ExtMatrix storage.
 #include <gtest/gtest.h>
 
+#include "base/float_traits.h"
+#include "base/run_time_error.h"
 #include "core/matrix/block_memory.h"
 #include "core/matrix/ext_matrix.h"
 #include "core/matrix/index_set.h"
 #include "core/matrix/int_matrix.h"
 #include "core/matrix/matrix_test_util.h"
-#include "base/float_traits.h"
-#include "base/run_time_error.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/plot_geometry/curve_test_support.h"
 #include "core/plot_geometry/curve_explicit.h"
 #include "core/plot_geometry/curve_implicit.h"
+#include "core/plot_geometry/curve_test_support.h"
 
 namespace curve_test {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "core/plot_geometry/curve_test_support.h"
 #include "base/float_traits.h"
 #include "core/plot_geometry/curve_implicit.h"
+#include "core/plot_geometry/curve_test_support.h"
 
 namespace curve_test {
 namespace {

@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/exit_handler.h"
+#include "base/float_traits.h"
 #include "core/expr/code_gen.h"
 #include "core/expr/eval_state.h"
 #include "core/expr/evaluator.h"
 #include "core/matrix/float_vector.h"
 #include "core/matrix/int_matrix.h"
-#include "base/exit_handler.h"
-#include "base/float_traits.h"
 #include "core/plot_geometry/curve_frame.h"
 #include "core/plot_geometry/curve_function.h"
 #include "core/plot_geometry/curve_polyline.h"

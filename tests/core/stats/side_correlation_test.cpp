@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "base/exit_handler.h"
+#include "base/float_traits.h"
 #include "core/expr/code_gen.h"
 #include "core/expr/eval_state.h"
 #include "core/expr/evaluator.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/int_matrix.h"
-#include "base/exit_handler.h"
-#include "base/float_traits.h"
 #include "core/stats/side_correlation.h"
 #include "core/stats/side_correlation_fixture.h"
 #include "support/eval_reset.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/crt.h"
 #include "base/float_traits.h"
+#include "platform/crt.h"
 #include "platform/headless/headless.h"
 #include "stages/input/base_stage.h"
 #include "stages/input/setup_test_support.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/matrix/int_matrix.h"
 #include "base/float_traits.h"
+#include "core/matrix/int_matrix.h"
 #include "platform/headless/headless.h"
 #include "stages/input/connections.h"
 #include "stages/input/setup_test_support.h"

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/float_traits.h"
 #include "core/matrix/float_matrix.h"
 #include "platform/crt.h"
-#include "base/float_traits.h"
 #include "platform/headless/headless.h"
 #include "stages/input/errs_stage.h"
 #include "stages/input/setup_test_support.h"

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/matrix/float_matrix.h"
 #include "base/float_traits.h"
+#include "core/matrix/float_matrix.h"
 #include "platform/headless/headless.h"
 #include "stages/input/covariance_matrix.h"
 #include "stages/input/setup_test_support.h"

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "stages/input/function_files.h"
+#include "base/float_traits.h"
 #include "core/matrix/int_matrix.h"
 #include "platform/file_io.h"
-#include "base/float_traits.h"
 #include "stages/input/base_stage.h"
 #include "stages/input/connections.h"
-#include "text/data_file_reader.h"
+#include "stages/input/function_files.h"
 #include "stages/input/initial_values.h"
 #include "stages/input/table_dialog.h"
 #include "support/test_files.h"
+#include "text/data_file_reader.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "stages/input/func_stage.h"
 #include "stages/input/function_files.h"
-#include "platform/headless/headless.h"
 
 #include "support/test_files.h"
 

@@ -11,9 +11,9 @@
 #include "base/float_traits.h"
 #include "core/plot_geometry/axis_ticks.h"
 #include "core/plot_geometry/plot_state.h"
-#include "stages/plot/frame_snapshot.h"
 #include "platform/graphics.h"
 #include "stages/plot/axes.h"
+#include "stages/plot/frame_snapshot.h"
 
 namespace {
 

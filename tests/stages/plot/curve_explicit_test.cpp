@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "stages/plot/curve_pixels.h"
 #include "core/plot_geometry/curve_explicit.h"
+#include "stages/plot/curve_pixels.h"
 #include "stages/plot/curve_tracer.h"
 
 namespace curve_test {

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <optional>
 
-#include "stages/plot/curve_pixels.h"
-#include "platform/headless/headless.h"
 #include "base/run_time_error.h"
+#include "platform/headless/headless.h"
+#include "stages/plot/curve_pixels.h"
 
 namespace curve_test {
 namespace {

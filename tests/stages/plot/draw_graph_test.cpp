@@ -20,13 +20,13 @@
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/float_vector.h"
 #include "core/matrix/int_matrix.h"
+#include "core/plot_geometry/plot_settings.h"
+#include "core/plot_geometry/plot_state.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 #include "stages/plot/draw_graph.h"
-#include "stages/plot/graphics_screen.h"
-#include "core/plot_geometry/plot_settings.h"
-#include "core/plot_geometry/plot_state.h"
 #include "stages/plot/frame_snapshot.h"
+#include "stages/plot/graphics_screen.h"
 #include "support/eval_reset.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <ostream>
 #include <string>
 
+#include "base/exit_handler.h"
+#include "base/run_time_error.h"
 #include "console/console.h"
 #include "console/message_box.h"
 #include "platform/crt.h"
-#include "base/exit_handler.h"
 #include "platform/headless/headless.h"
 #include "platform/program_end.h"
-#include "base/run_time_error.h"
 #include "stages/plot/graphics_screen.h"
 
 namespace {

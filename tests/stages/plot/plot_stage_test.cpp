@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "stages/plot/plot_stage.h"
-#include "stages/run/run_fixture.h"
 #include "core/plot_geometry/plot_settings.h"
+#include "stages/plot/plot_stage.h"
 #include "stages/plot/plot_test_support.h"
+#include "stages/run/run_fixture.h"
 
 namespace run_test {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "console/console.h"
 #include "core/plot_geometry/plot_points.h"
-#include "platform/crt.h"
-#include "platform/headless/headless.h"
 #include "core/plot_geometry/plot_settings.h"
 #include "core/plot_geometry/plot_state.h"
+#include "platform/crt.h"
+#include "platform/headless/headless.h"
 
 namespace plot_test {
 

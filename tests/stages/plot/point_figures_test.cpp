@@ -13,8 +13,8 @@
 #include "core/plot_geometry/error_ellipse.h"
 #include "core/plot_geometry/layout.h"
 #include "core/plot_geometry/plot_state.h"
-#include "stages/plot/frame_snapshot.h"
 #include "platform/graphics.h"
+#include "stages/plot/frame_snapshot.h"
 #include "stages/plot/point_figures.h"
 
 namespace {

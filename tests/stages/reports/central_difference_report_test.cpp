@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/plot_geometry/central_difference.h"
-#include "stages/plot/curve_pixels.h"
 #include "platform/headless/headless.h"
+#include "stages/plot/curve_pixels.h"
 #include "stages/screen_reports.h"
 
 namespace curve_test {

@@ -11,14 +11,14 @@
 #include <typeinfo>
 #include <vector>
 
+#include "base/float_traits.h"
 #include "core/fit/adj_point_cov.h"
 #include "core/fit/common_state.h"
-#include "stages/results/opt_stage.h"
 #include "core/fit/york_problems.h"
+#include "stages/results/opt_stage.h"
 #include "stages/results/result_stages.h"
 #include "stages/run/run_fixture.h"
 #include "stages/stage_actions.h"
-#include "base/float_traits.h"
 
 namespace run_test {
 namespace {

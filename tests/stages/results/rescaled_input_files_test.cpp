@@ -14,9 +14,9 @@
 
 #include "core/fit/common_state.h"
 #include "core/fit/york_problems.h"
+#include "stages/results/rescaled_input_files.h"
 #include "stages/run/run_fixture.h"
 #include "stages/stage_actions.h"
-#include "stages/results/rescaled_input_files.h"
 #include "support/test_files.h"
 
 namespace run_test {

@@ -18,11 +18,11 @@
 
 #include "core/fit/common_state.h"
 #include "core/fit/iteration.h"
+#include "core/fit/run_problem.h"
+#include "platform/headless/headless.h"
 #include "stages/results/result_stages.h"
 #include "stages/stage_actions.h"
 #include "stages/stage_flags.h"
-#include "platform/headless/headless.h"
-#include "core/fit/run_problem.h"
 
 namespace run_test {
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "core/fit/equations.h"
-#include "stages/run/fit_digest.h"
 #include "core/matrix/parallel.h"
 #include "core/matrix/progress.h"
+#include "stages/run/fit_digest.h"
 
 namespace run_test {
 namespace {

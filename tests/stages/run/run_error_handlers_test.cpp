@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/fit/common_state.h"
-#include "stages/run/run_error_handlers.h"
-#include "core/matrix/block_memory.h"
-#include "core/expr/eval_state.h"
 #include "base/exit_handler.h"
+#include "core/expr/eval_state.h"
+#include "core/fit/common_state.h"
+#include "core/matrix/block_memory.h"
 #include "platform/program_end.h"
+#include "stages/run/run_error_handlers.h"
 #include "stages/run/run_fixture.h"
 
 namespace run_test {

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "core/fit/common_state.h"
-#include "stages/stage_actions.h"
-#include "stages/run/run_preparation.h"
 #include "stages/run/run_fixture.h"
+#include "stages/run/run_preparation.h"
+#include "stages/stage_actions.h"
 
 namespace run_test {
 namespace {
