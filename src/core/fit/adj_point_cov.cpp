@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/run_time_error.h"
-#include "core/matrix/block_memory.h"
 #include "core/matrix/float_fast.h"
 #include "core/matrix/progress.h"
 
@@ -207,10 +206,6 @@ struct IndexOf {
 };
 
 }  // namespace
-
-RowBuffer::RowBuffer(int n)
-    : bytes_(static_cast<size_t>(n) * sizeof(double)), p_(static_cast<double*>(block_memory::Take(bytes_))) {}
-RowBuffer::~RowBuffer() { block_memory::Release(p_, bytes_); }
 
 // --- FastAdjPointCov ---------------------------------------------------------
 

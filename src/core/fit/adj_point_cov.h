@@ -29,23 +29,12 @@
 #include <vector>
 
 #include "base/float.h"
+#include "core/matrix/block_memory.h"
 #include "core/matrix/float_matrix.h"
 
 // A row of values in block memory, returned when it goes. Each holds a Float
 // value exactly, as a double (which the inner loops read fastest).
-class RowBuffer {
- public:
-  explicit RowBuffer(int n);
-  ~RowBuffer();
-  RowBuffer(const RowBuffer&) = delete;
-  RowBuffer& operator=(const RowBuffer&) = delete;
-  double* data() { return p_; }
-  size_t bytes() const { return bytes_; }
-
- private:
-  size_t bytes_;
-  double* p_;
-};
+using RowBuffer = block_memory::BlockBuffer<double>;
 
 // Couplings kept as stored elements; element (i, j) of C computed from them.
 class FastAdjPointCov : public FloatMatrix {

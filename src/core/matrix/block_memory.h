@@ -31,6 +31,28 @@ Stats GetStats();
 constexpr uint64_t kNoLimit = UINT64_MAX;
 void SetLimit(uint64_t bytes);
 
+// A buffer of n values of T in one block, returned on every way out: the
+// scratch rows and tables of the kernels and of the adjusted-point
+// covariances. Its values start at 0. A shortage is run-time error 203,
+// raised before anything is written.
+template <class T>
+class BlockBuffer {
+ public:
+  explicit BlockBuffer(int n) : bytes_(static_cast<size_t>(n) * sizeof(T)), p_(static_cast<T*>(Take(bytes_))) {}
+  ~BlockBuffer() { Release(p_, bytes_); }
+  BlockBuffer(const BlockBuffer&) = delete;
+  BlockBuffer& operator=(const BlockBuffer&) = delete;
+
+  T* data() { return p_; }
+  size_t bytes() const { return bytes_; }
+  // Value i, 1-based as the tables of the program are.
+  T& operator[](int i) { return p_[i - 1]; }
+
+ private:
+  size_t bytes_;
+  T* p_;
+};
+
 // The storage rule of table rows: k = 65536 div row_bytes rows (at least 1)
 // share one block of exactly k * row_bytes bytes; the last block holds the
 // remaining rows.

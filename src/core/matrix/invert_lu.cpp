@@ -24,22 +24,12 @@ namespace {
 using float_fast::Load;
 using float_fast::RoundToFloat;
 
-// The row permutation, from block memory (error 203 before anything is written).
-class Permutation {
- public:
-  explicit Permutation(int n)
-      : bytes_(static_cast<size_t>(n) * sizeof(int32_t)),
-        p_(static_cast<int32_t*>(block_memory::Take(bytes_))) {
-    for (int i = 1; i <= n; ++i) p_[i - 1] = i;
+// The row permutation, from block memory (error 203 before anything is
+// written), starting as the identity.
+struct Permutation : block_memory::BlockBuffer<int32_t> {
+  explicit Permutation(int n) : BlockBuffer(n) {
+    for (int i = 1; i <= n; ++i) (*this)[i] = i;
   }
-  ~Permutation() { block_memory::Release(p_, bytes_); }
-  Permutation(const Permutation&) = delete;
-  Permutation& operator=(const Permutation&) = delete;
-  int32_t& operator[](int i) { return p_[i - 1]; }
-
- private:
-  size_t bytes_;
-  int32_t* p_;
 };
 
 constexpr size_t kMaxWorkDoubles = size_t{1} << 27;  // 1 GiB for the working copies

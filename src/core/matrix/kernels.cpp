@@ -37,20 +37,7 @@ constexpr size_t kMaxWorkDoubles = size_t{1} << 27;  // 1 GiB
 
 // A buffer of Float values from block memory (error 203 before anything is
 // written), returned on every way out.
-class FloatBuffer {
- public:
-  explicit FloatBuffer(int n)
-      : bytes_(static_cast<size_t>(n) * sizeof(Float)),
-        p_(static_cast<Float*>(block_memory::Take(bytes_))) {}
-  ~FloatBuffer() { block_memory::Release(p_, bytes_); }
-  FloatBuffer(const FloatBuffer&) = delete;
-  FloatBuffer& operator=(const FloatBuffer&) = delete;
-  Float& operator[](int i) { return p_[i - 1]; }  // 1-based
-
- private:
-  size_t bytes_;
-  Float* p_;
-};
+using FloatBuffer = block_memory::BlockBuffer<Float>;
 
 inline Float OpGet(FloatMatrix& m, bool trans, int i, int j) {
   return trans ? m.Get(j, i) : m.Get(i, j);
