@@ -13,7 +13,7 @@ namespace {
 class Indirect : public FloatMatrix {
  public:
   using FloatMatrix::FloatMatrix;
-  Float Get(int i, int j) override { return FloatMatrix::Get(i, j); }
+  Float Get(int i, int j) const override { return FloatMatrix::Get(i, j); }
   Float* ElemPtr(int i, int j) override { return FloatMatrix::ElemPtr(i, j); }
 };
 

@@ -25,7 +25,7 @@ inline Extended X(const Float& f) { return static_cast<Extended>(Load(f)); }
 // T := N A^T W (r_used x eq_count): T(s, f) = W_f (sum over j of N(s, j) A(f, j)),
 // each value rounded to Float and handed to put(s, f, value).
 template <class Put>
-void FormT(FloatMatrix& a, FloatMatrix& w, FloatMatrix& n, int eq_count, int r_used, Put put) {
+void FormT(const FloatMatrix& a, const FloatMatrix& w, const FloatMatrix& n, int eq_count, int r_used, Put put) {
   const Float* wrow = w.RowPtr(1);
   for (int f = 1; f <= eq_count; ++f) {
     const Float* arow = a.RowPtr(f);
@@ -40,7 +40,7 @@ void FormT(FloatMatrix& a, FloatMatrix& w, FloatMatrix& n, int eq_count, int r_u
 }
 
 // T as doubles (each exactly its Float value), row s at (s - 1) * eq_count.
-std::vector<double> FormTRows(FloatMatrix& a, FloatMatrix& w, FloatMatrix& n, int eq_count, int r_used) {
+std::vector<double> FormTRows(const FloatMatrix& a, const FloatMatrix& w, const FloatMatrix& n, int eq_count, int r_used) {
   std::vector<double> t(static_cast<size_t>(r_used) * static_cast<size_t>(eq_count));
   FormT(a, w, n, eq_count, r_used, [&](int s, int f, double v) {
     t[static_cast<size_t>(s - 1) * static_cast<size_t>(eq_count) + static_cast<size_t>(f - 1)] = v;
@@ -55,7 +55,7 @@ inline Extended Value(double d) { return d; }
 // rounded to Float (kept as the double of the same value). trows[s] is row
 // s + 1 of T, of Float or double values; ap is scratch.
 template <class Elem>
-void MRow(FloatMatrix& a, const std::vector<const Elem*>& trows, int p, int eq_count, double* row,
+void MRow(const FloatMatrix& a, const std::vector<const Elem*>& trows, int p, int eq_count, double* row,
           std::vector<Extended>& ap) {
   const size_t r = trows.size();
   ap.resize(r);
@@ -210,10 +210,10 @@ struct IndexOf {
 // --- FastAdjPointCov ---------------------------------------------------------
 
 FastAdjPointCov::FastAdjPointCov(int eq_count, int block_size, std::unique_ptr<FloatMatrix> b,
-                                 BlockDiagonalMatrix* s)
+                                 const BlockDiagonalMatrix* s)
     : FloatMatrix(eq_count, eq_count), block_size_(block_size), b_(std::move(b)), s_(s) {}
 
-Float FastAdjPointCov::Get(int i, int j) {
+Float FastAdjPointCov::Get(int i, int j) const {
   const int k = block_size_;
   const IndexOf ii(i, k), jj(j, k);
   const Extended gi = G(*s_, *b_, k, ii.r, ii.p);
@@ -226,7 +226,7 @@ Float FastAdjPointCov::Get(int i, int j) {
 
 SlowAdjPointCov::SlowAdjPointCov(int r_used, int eq_count, int block_size,
                                  std::unique_ptr<FloatMatrix> a, std::unique_ptr<FloatMatrix> b,
-                                 std::unique_ptr<FloatMatrix> w, BlockDiagonalMatrix* s)
+                                 std::unique_ptr<FloatMatrix> w, const BlockDiagonalMatrix* s)
     : FloatMatrix(r_used, eq_count),
       block_size_(block_size),
       a_(std::move(a)),
@@ -236,14 +236,14 @@ SlowAdjPointCov::SlowAdjPointCov(int r_used, int eq_count, int block_size,
       row_e_(eq_count),
       row_f_(eq_count) {}
 
-void SlowAdjPointCov::ComputeRow(int p, RowBuffer& row) {
+void SlowAdjPointCov::ComputeRow(int p, RowBuffer& row) const {
   std::vector<const Float*> trows(static_cast<size_t>(Rows()));
   for (int s = 1; s <= Rows(); ++s) trows[static_cast<size_t>(s - 1)] = RowPtr(s);
   MRow(*a_, trows, p, Cols(), row.data(), acc_);
   ++rows_computed_;
 }
 
-Float SlowAdjPointCov::Get(int i, int j) {
+Float SlowAdjPointCov::Get(int i, int j) const {
   ProgressTick();
   const int k = block_size_;
   const IndexOf ii(i, k), jj(j, k);
@@ -280,7 +280,7 @@ Float SlowAdjPointCov::Get(int i, int j) {
 // are skipped. Intermediates are kept as doubles (every Float is one exactly),
 // sums in Extended.
 void CovAdjustedPointsFull(std::unique_ptr<FloatMatrix>& a, std::unique_ptr<FloatMatrix>& b,
-                           FloatMatrix& s, std::unique_ptr<FloatMatrix>& w, FloatMatrix& n,
+                           const FloatMatrix& s, std::unique_ptr<FloatMatrix>& w, const FloatMatrix& n,
                            std::unique_ptr<FloatMatrix>& c, int eq_count, int n_used, int r_used) {
   const size_t e_n = static_cast<size_t>(eq_count), nn = static_cast<size_t>(n_used),
                r = static_cast<size_t>(r_used);
@@ -422,8 +422,8 @@ void CovAdjustedPointsFull(std::unique_ptr<FloatMatrix>& a, std::unique_ptr<Floa
   }
 }
 
-void CovAdjustedPointBlocks(FloatMatrix& a, FloatMatrix& b, BlockDiagonalMatrix& s, FloatMatrix& w,
-                            FloatMatrix& n, std::unique_ptr<BlockDiagonalMatrix>& blocks,
+void CovAdjustedPointBlocks(const FloatMatrix& a, const FloatMatrix& b, const BlockDiagonalMatrix& s, const FloatMatrix& w,
+                            const FloatMatrix& n, std::unique_ptr<BlockDiagonalMatrix>& blocks,
                             int eq_count, int n_used, int r_used) {
   const int k = n_used / eq_count;
   RowBuffer m(eq_count);
@@ -454,7 +454,7 @@ void CovAdjustedPointBlocks(FloatMatrix& a, FloatMatrix& b, BlockDiagonalMatrix&
 }
 
 void BuildFastAdjPointCov(std::unique_ptr<FloatMatrix>& a, std::unique_ptr<FloatMatrix>& b,
-                          BlockDiagonalMatrix& s, std::unique_ptr<FloatMatrix>& w, FloatMatrix& n,
+                          const BlockDiagonalMatrix& s, std::unique_ptr<FloatMatrix>& w, const FloatMatrix& n,
                           std::unique_ptr<FloatMatrix>& target, int eq_count, int n_used,
                           int r_used) {
   const int e = eq_count, r = r_used;
@@ -528,7 +528,7 @@ void BuildFastAdjPointCov(std::unique_ptr<FloatMatrix>& a, std::unique_ptr<Float
 }
 
 void BuildSlowAdjPointCov(std::unique_ptr<FloatMatrix>& a, std::unique_ptr<FloatMatrix>& b,
-                          BlockDiagonalMatrix& s, std::unique_ptr<FloatMatrix>& w, FloatMatrix& n,
+                          const BlockDiagonalMatrix& s, std::unique_ptr<FloatMatrix>& w, const FloatMatrix& n,
                           std::unique_ptr<FloatMatrix>& target, int eq_count, int n_used,
                           int r_used) {
   const int k = n_used / eq_count;

@@ -41,8 +41,8 @@ class FastAdjPointCov : public FloatMatrix {
  public:
   // Stored part EqCount x EqCount (filled by BuildFastAdjPointCov); takes B.
   FastAdjPointCov(int eq_count, int block_size, std::unique_ptr<FloatMatrix> b,
-                  BlockDiagonalMatrix* s);
-  Float Get(int i, int j) override;
+                  const BlockDiagonalMatrix* s);
+  Float Get(int i, int j) const override;
 
   int BlockSize() const { return block_size_; }
   FloatMatrix& CoordJacobian() { return *b_; }
@@ -50,18 +50,19 @@ class FastAdjPointCov : public FloatMatrix {
  private:
   int block_size_;
   std::unique_ptr<FloatMatrix> b_;  // owned
-  BlockDiagonalMatrix* s_;          // not owned
+  const BlockDiagonalMatrix* s_;    // not owned
 };
 
 // Element (i, j) of C computed when it is read; T = N A^T W is the stored part.
-// Not re-entrant (the caches change on every read).
+// Not re-entrant: a read changes the caches (mutable, as they hold nothing but
+// what a read computed).
 class SlowAdjPointCov : public FloatMatrix {
  public:
   // Stored part r_used x eq_count (filled by BuildSlowAdjPointCov); takes A, B, W.
   SlowAdjPointCov(int r_used, int eq_count, int block_size, std::unique_ptr<FloatMatrix> a,
                   std::unique_ptr<FloatMatrix> b, std::unique_ptr<FloatMatrix> w,
-                  BlockDiagonalMatrix* s);
-  Float Get(int i, int j) override;
+                  const BlockDiagonalMatrix* s);
+  Float Get(int i, int j) const override;
 
   int BlockSize() const { return block_size_; }
   FloatMatrix& ParamJacobian() { return *a_; }
@@ -80,47 +81,47 @@ class SlowAdjPointCov : public FloatMatrix {
   long CouplingsComputed() const { return couplings_computed_; }
 
  private:
-  void ComputeRow(int p, RowBuffer& row);
+  void ComputeRow(int p, RowBuffer& row) const;
 
   int block_size_;
-  int cached_e_ = 0;
-  int cached_f_ = 0;
-  Extended cached_coupling_ = 0;
+  mutable int cached_e_ = 0;
+  mutable int cached_f_ = 0;
+  mutable Extended cached_coupling_ = 0;
   // The weights the cached coupling was formed with: a rescaling of the
   // weights in place makes the coupling stale even for the same two points.
-  Extended cached_wp_ = 0, cached_wq_ = 0;
+  mutable Extended cached_wp_ = 0, cached_wq_ = 0;
   std::unique_ptr<FloatMatrix> a_, b_, w_;  // owned
-  BlockDiagonalMatrix* s_;                  // not owned
+  const BlockDiagonalMatrix* s_;            // not owned
   // Rows of M, eq_count values each (released first, then W, B and A).
-  RowBuffer row_e_, row_f_;
-  std::vector<Extended> acc_;    // scratch of a row
-  std::vector<Extended> inv_w_;  // scratch: 1 / W_f
-  long rows_computed_ = 0;
-  long couplings_computed_ = 0;
+  mutable RowBuffer row_e_, row_f_;
+  mutable std::vector<Extended> acc_;    // scratch of a row
+  mutable std::vector<Extended> inv_w_;  // scratch: 1 / W_f
+  mutable long rows_computed_ = 0;
+  mutable long couplings_computed_ = 0;
 };
 
 // General form: c := a new nUsed x nUsed FloatMatrix holding C; destroys A, W
 // and B on the way (they are null afterwards).
 void CovAdjustedPointsFull(std::unique_ptr<FloatMatrix>& a, std::unique_ptr<FloatMatrix>& b,
-                           FloatMatrix& s, std::unique_ptr<FloatMatrix>& w, FloatMatrix& n,
+                           const FloatMatrix& s, std::unique_ptr<FloatMatrix>& w, const FloatMatrix& n,
                            std::unique_ptr<FloatMatrix>& c, int eq_count, int n_used, int r_used);
 
 // Compact form: blocks := a new BlockDiagonalMatrix d x nUsed with the
 // diagonal blocks of C (diagonal elements in absolute value). Destroys nothing.
-void CovAdjustedPointBlocks(FloatMatrix& a, FloatMatrix& b, BlockDiagonalMatrix& s, FloatMatrix& w,
-                            FloatMatrix& n, std::unique_ptr<BlockDiagonalMatrix>& blocks,
+void CovAdjustedPointBlocks(const FloatMatrix& a, const FloatMatrix& b, const BlockDiagonalMatrix& s, const FloatMatrix& w,
+                            const FloatMatrix& n, std::unique_ptr<BlockDiagonalMatrix>& blocks,
                             int eq_count, int n_used, int r_used);
 
 // Compact form: target := a FastAdjPointCov with its couplings; destroys A and
 // W, hands B to the object.
 void BuildFastAdjPointCov(std::unique_ptr<FloatMatrix>& a, std::unique_ptr<FloatMatrix>& b,
-                          BlockDiagonalMatrix& s, std::unique_ptr<FloatMatrix>& w, FloatMatrix& n,
+                          const BlockDiagonalMatrix& s, std::unique_ptr<FloatMatrix>& w, const FloatMatrix& n,
                           std::unique_ptr<FloatMatrix>& target, int eq_count, int n_used,
                           int r_used);
 
 // Compact form: target := a SlowAdjPointCov holding T = N A^T W; hands A, B
 // and W to the object.
 void BuildSlowAdjPointCov(std::unique_ptr<FloatMatrix>& a, std::unique_ptr<FloatMatrix>& b,
-                          BlockDiagonalMatrix& s, std::unique_ptr<FloatMatrix>& w, FloatMatrix& n,
+                          const BlockDiagonalMatrix& s, std::unique_ptr<FloatMatrix>& w, const FloatMatrix& n,
                           std::unique_ptr<FloatMatrix>& target, int eq_count, int n_used,
                           int r_used);

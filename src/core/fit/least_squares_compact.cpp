@@ -23,7 +23,7 @@ inline double Strip(const FloatMatrix& S, int i, int j) {
 
 }  // namespace
 
-void CompactMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count,
+void CompactMisclosure(const FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count,
                        int d) {
   const Reader b(B);
   parallel::ForRows(eq_count, b.Plain() ? 2.0 * d : -1, [&](int, int e) {
@@ -34,7 +34,7 @@ void CompactMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int
   });
 }
 
-bool CompactEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count,
+bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix& W, int eq_count,
                             int d) {
   const Reader read_b(B);
   const Writer write_w(W);
@@ -71,7 +71,7 @@ struct SparseRows {
 
 // False when the copy is too large or cannot be had (the loops then read A
 // itself).
-bool SparseCopy(FloatMatrix& A, int eq_count, int r_used, SparseRows& out) {
+bool SparseCopy(const FloatMatrix& A, int eq_count, int r_used, SparseRows& out) {
   const size_t cells = static_cast<size_t>(eq_count) * static_cast<size_t>(r_used);
   if (cells > WorkDoublesLimit) return false;
   try {
@@ -114,7 +114,7 @@ bool SparseCopy(FloatMatrix& A, int eq_count, int r_used, SparseRows& out) {
 }
 
 // A as a dense column-major copy: at[(j-1) eq_count + (e-1)] = A(e, j).
-bool ColumnCopy(FloatMatrix& A, int eq_count, int r_used, std::vector<double>& at) {
+bool ColumnCopy(const FloatMatrix& A, int eq_count, int r_used, std::vector<double>& at) {
   const size_t cells = static_cast<size_t>(eq_count) * static_cast<size_t>(r_used);
   if (cells > WorkDoublesLimit) return false;
   try {
@@ -133,7 +133,7 @@ bool ColumnCopy(FloatMatrix& A, int eq_count, int r_used, std::vector<double>& a
 
 }  // namespace
 
-void CompactNormalMatrix(FloatMatrix& A, FloatMatrix& W, FloatMatrix& T, int eq_count,
+void CompactNormalMatrix(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& T, int eq_count,
                          int r_used) {
   const Reader a(A);
   const Writer t(T);
@@ -181,7 +181,7 @@ void CompactNormalMatrix(FloatMatrix& A, FloatMatrix& W, FloatMatrix& T, int eq_
   }
 }
 
-void CompactParameterStep(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, const FloatVector& w,
+void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const FloatMatrix& N, const FloatVector& w,
                           FloatVector& da, int eq_count, int r_used) {
   const Reader a(A);
   const Reader n(N);
@@ -215,7 +215,7 @@ void CompactParameterStep(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, const 
   }
 }
 
-void CompactCoordinateCorrections(FloatMatrix& A, FloatMatrix& B, FloatMatrix& S, FloatMatrix& W,
+void CompactCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
                                   const FloatVector& w, const FloatVector& da, FloatVector& v,
                                   int eq_count, int d, int r_used) {
   ProgressTick();
@@ -251,7 +251,7 @@ void CompactCoordinateCorrections(FloatMatrix& A, FloatMatrix& B, FloatMatrix& S
   });
 }
 
-void CompactChiSquare(FloatMatrix& W, FloatMatrix& B, const FloatVector& v, Float& chi2,
+void CompactChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVector& v, Float& chi2,
                       int eq_count, int d) {
   const Reader read_b(B);
   const Reader read_w(W);

@@ -21,7 +21,7 @@ extern size_t WorkDoublesLimit;
 // come as doubles, which hold every Float exactly.
 class Reader {
  public:
-  explicit Reader(FloatMatrix& m) : m_(m), plain_(typeid(m) == typeid(FloatMatrix)) {}
+  explicit Reader(const FloatMatrix& m) : m_(m), plain_(typeid(m) == typeid(FloatMatrix)) {}
   double operator()(int i, int j) const {
     return float_fast::Load(plain_ ? m_.RowPtr(i)[j - 1] : m_.Get(i, j));
   }
@@ -38,7 +38,7 @@ class Reader {
   }
 
  private:
-  FloatMatrix& m_;
+  const FloatMatrix& m_;
   bool plain_;
 };
 
@@ -64,16 +64,16 @@ inline double LoadV(const FloatVector& v, int i) { return float_fast::Load(v[sta
 inline void StoreV(FloatVector& v, int i, Extended x) { float_fast::Store(v[static_cast<size_t>(i)], x); }
 
 // The compact form, d = n_used / eq_count.
-void CompactMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count, int d);
+void CompactMisclosure(const FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count, int d);
 // False when an equation's b S b^T is exactly 0 (W is then partly written).
-bool CompactEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count, int d);
-void CompactNormalMatrix(FloatMatrix& A, FloatMatrix& W, FloatMatrix& T, int eq_count, int r_used);
-void CompactParameterStep(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, const FloatVector& w,
+bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix& W, int eq_count, int d);
+void CompactNormalMatrix(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& T, int eq_count, int r_used);
+void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const FloatMatrix& N, const FloatVector& w,
                           FloatVector& da, int eq_count, int r_used);
-void CompactCoordinateCorrections(FloatMatrix& A, FloatMatrix& B, FloatMatrix& S, FloatMatrix& W,
+void CompactCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
                                   const FloatVector& w, const FloatVector& da, FloatVector& v,
                                   int eq_count, int d, int r_used);
-void CompactChiSquare(FloatMatrix& W, FloatMatrix& B, const FloatVector& v, Float& chi2,
+void CompactChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVector& v, Float& chi2,
                       int eq_count, int d);
 
 }  // namespace lsq_detail

@@ -24,7 +24,7 @@ struct RowSpans {
   double At(int e, int j) const { return value[start[e] + static_cast<size_t>(j - lo[e])]; }
 };
 
-RowSpans FindRowSpans(FloatMatrix& B, int rows, int cols) {
+RowSpans FindRowSpans(const FloatMatrix& B, int rows, int cols) {
   const Reader b(B);
   RowSpans s;
   s.lo.assign(static_cast<size_t>(rows) + 1, cols + 1);
@@ -60,7 +60,7 @@ RowSpans FindRowSpans(FloatMatrix& B, int rows, int cols) {
 // T := B S B^T as the triple product with the left pair first: row i of B S
 // is formed and rounded, then multiplied by B^T; one progress tick per row.
 // Only the non-zero elements of B take part. The rows go to all cores.
-void EquationCovariance(FloatMatrix& B, FloatMatrix& S, FloatMatrix& T, int eq_count,
+void EquationCovariance(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix& T, int eq_count,
                         int n_used) {
   const Reader s(S);
   const Writer t(T);
@@ -102,7 +102,7 @@ void EquationCovariance(FloatMatrix& B, FloatMatrix& S, FloatMatrix& T, int eq_c
 // T := A^T W A as the triple product with the left pair first (row i of
 // A^T W formed and rounded, then multiplied by A); one progress tick per row.
 // Terms with an exact zero factor are skipped: they add exact zeros.
-void GeneralNormalMatrix(FloatMatrix& A, FloatMatrix& W, FloatMatrix& T, int eq_count,
+void GeneralNormalMatrix(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& T, int eq_count,
                          int r_used) {
   const Reader a(A);
   const Reader w(W);
@@ -156,7 +156,7 @@ bool Invert(FloatMatrix& T, FloatMatrix& out, int n) {
 
 }  // namespace
 
-void FormMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count,
+void FormMisclosure(const FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count,
                     int n_used, bool compact) {
   if (compact) {
     CompactMisclosure(B, v, w, eq_count, n_used / eq_count);
@@ -168,7 +168,7 @@ void FormMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq
   for (int e = 1; e <= eq_count; ++e) StoreV(w, e, t[static_cast<size_t>(e)] - w[static_cast<size_t>(e)]);
 }
 
-bool FormEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count,
+bool FormEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix& W, int eq_count,
                          int n_used, bool compact) {
   if (compact) {
     if (CompactEquationWeights(B, S, W, eq_count, n_used / eq_count)) return true;
@@ -180,7 +180,7 @@ bool FormEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_
   return Invert(T, W, eq_count);
 }
 
-bool FormInverseNormal(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, int eq_count,
+bool FormInverseNormal(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& N, int eq_count,
                        int r_used, bool compact) {
   FloatMatrix T(r_used, r_used);
   if (compact) {
@@ -191,7 +191,7 @@ bool FormInverseNormal(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, int eq_co
   return Invert(T, N, r_used);
 }
 
-void SolveParameterStep(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, const FloatVector& w,
+void SolveParameterStep(const FloatMatrix& A, const FloatMatrix& W, const FloatMatrix& N, const FloatVector& w,
                         FloatVector& da, int eq_count, int r_used, bool compact) {
   if (compact) {
     CompactParameterStep(A, W, N, w, da, eq_count, r_used);
@@ -205,7 +205,7 @@ void SolveParameterStep(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, const Fl
   MatVec(N, u, da, r_used, r_used, err);
 }
 
-void SolveCoordinateCorrections(FloatMatrix& A, FloatMatrix& B, FloatMatrix& S, FloatMatrix& W,
+void SolveCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
                                 const FloatVector& w, const FloatVector& da, FloatVector& v,
                                 int eq_count, int n_used, int r_used, bool compact) {
   if (compact) {
@@ -225,7 +225,7 @@ void SolveCoordinateCorrections(FloatMatrix& A, FloatMatrix& B, FloatMatrix& S, 
   MatVec(S, u, v, n_used, n_used, err);
 }
 
-void ChiSquare(FloatMatrix& W, FloatMatrix& B, const FloatVector& v, Float& chi2, int eq_count,
+void ChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVector& v, Float& chi2, int eq_count,
                int n_used, bool compact) {
   if (compact) {
     CompactChiSquare(W, B, v, chi2, eq_count, n_used / eq_count);

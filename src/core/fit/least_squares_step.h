@@ -37,32 +37,32 @@
 
 // On entry w holds the function values F of the equations; afterwards the
 // misclosures w := B v - F (v = the corrections of the previous iteration).
-void FormMisclosure(FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count,
+void FormMisclosure(const FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count,
                     int n_used, bool compact);
 
 // W := (B S B^T)^-1. False after the "Unsuitably formulated problem" report
 // when B S B^T is singular, as it is when every coordinate of an equation is
 // exact (general form: the inversion finds it singular, W is then as it was;
 // compact form: an equation's b S b^T is exactly 0). W must not be used then.
-bool FormEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int eq_count,
+bool FormEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix& W, int eq_count,
                          int n_used, bool compact);
 
 // N := (A^T W A)^-1 in both forms; false after the "Unsuitably formulated
 // problem" report when A^T W A is singular (N is then as it was).
-bool FormInverseNormal(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, int eq_count,
+bool FormInverseNormal(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& N, int eq_count,
                        int r_used, bool compact);
 
 // da := N A^T W w.
-void SolveParameterStep(FloatMatrix& A, FloatMatrix& W, FloatMatrix& N, const FloatVector& w,
+void SolveParameterStep(const FloatMatrix& A, const FloatMatrix& W, const FloatMatrix& N, const FloatVector& w,
                         FloatVector& da, int eq_count, int r_used, bool compact);
 
 // v := S B^T W (w - A da).
-void SolveCoordinateCorrections(FloatMatrix& A, FloatMatrix& B, FloatMatrix& S, FloatMatrix& W,
+void SolveCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
                                 const FloatVector& w, const FloatVector& da, FloatVector& v,
                                 int eq_count, int n_used, int r_used, bool compact);
 
 // chi2 := (B v)^T W (B v), with the new corrections v.
-void ChiSquare(FloatMatrix& W, FloatMatrix& B, const FloatVector& v, Float& chi2, int eq_count,
+void ChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVector& v, Float& chi2, int eq_count,
                int n_used, bool compact);
 
 // False after the "Unsuitably formulated problem" report when the square
@@ -70,11 +70,11 @@ void ChiSquare(FloatMatrix& W, FloatMatrix& B, const FloatVector& v, Float& chi2
 // which the elimination of Determinant meets a pivot of exactly 0. (The
 // product of the pivots is not consulted: it can overflow or underflow for a
 // large, well-posed problem.)
-bool CheckNonSingular(FloatMatrix& M);
+bool CheckNonSingular(const FloatMatrix& M);
 
 // False after the "Iteration divergent." report at the first negative
 // diagonal element of the square matrix M (no further element is read).
-bool CheckDiagonalNonNegative(FloatMatrix& M);
+bool CheckDiagonalNonNegative(const FloatMatrix& M);
 
 // The determinant of the n x n matrix T (n >= 2) by Gaussian elimination with
 // complete pivoting on T itself (T is overwritten); the first largest element

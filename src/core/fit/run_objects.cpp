@@ -62,7 +62,7 @@ bool PrepareRunObjects(CommonState& st, bool run_exists, const std::function<int
     if (st.NoCovarMatrix) {
       for (int i = 1; i <= n_used; ++i) std::fill_n(s.RowPtr(i), n_used, Float(0));
     } else {
-      FloatMatrix& in = *st.InputCovMatrix;
+      const FloatMatrix& in = *st.InputCovMatrix;
       for (int k = 1; k <= st.mUsed; ++k) {
         const int p = st.PointList[static_cast<size_t>(k)];
         for (int l = 1; l <= st.mUsed; ++l) {

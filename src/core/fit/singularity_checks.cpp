@@ -168,7 +168,7 @@ Extended Determinant(int n, FloatMatrix& T) {
   return det;
 }
 
-bool CheckNonSingular(FloatMatrix& M) {
+bool CheckNonSingular(const FloatMatrix& M) {
   const int n = M.Rows();
   bool regular;
   if (n == 1) {
@@ -203,7 +203,7 @@ bool CheckNonSingular(FloatMatrix& M) {
   return regular;
 }
 
-bool CheckDiagonalNonNegative(FloatMatrix& M) {
+bool CheckDiagonalNonNegative(const FloatMatrix& M) {
   const int n = M.Rows();
   for (int i = 1; i <= n; ++i) {
     if (M.Get(i, i) < 0) {

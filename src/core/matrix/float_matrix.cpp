@@ -6,7 +6,7 @@
 
 int FloatMatrix::RowsPerBlock(int cols) { return block_memory::RowsPerBlock(RowBytes(cols)); }
 
-Float FloatMatrix::Get(int i, int j) { return row_ptrs_[i - 1][j - 1]; }
+Float FloatMatrix::Get(int i, int j) const { return row_ptrs_[i - 1][j - 1]; }
 
 Float* FloatMatrix::ElemPtr(int i, int j) { return row_ptrs_[i - 1] + (j - 1); }
 
@@ -39,7 +39,7 @@ void FloatMatrix::Done() {
 }
 
 // The strip row of element (i, j): i mod Rows, 0 taken as Rows.
-Float BlockDiagonalMatrix::Get(int i, int j) {
+Float BlockDiagonalMatrix::Get(int i, int j) const {
   assert(rows_ > 0 && (i - 1) / rows_ == (j - 1) / rows_);
   return FloatMatrix::Get((i - 1) % rows_ + 1, j);
 }
@@ -49,7 +49,7 @@ Float* BlockDiagonalMatrix::ElemPtr(int i, int j) {
   return FloatMatrix::ElemPtr((i - 1) % rows_ + 1, j);
 }
 
-Float ZeroMatrix::Get(int, int) { return Float(0.0L); }
+Float ZeroMatrix::Get(int, int) const { return Float(0.0L); }
 
 Float* ZeroMatrix::ElemPtr(int, int) { return scratch_; }
 

@@ -1,6 +1,7 @@
 // The matrix objects of Float elements. Every matrix the program keeps is a
 // FloatMatrix or a descendant; consumers read an element through the virtual
-// Get and write one through the virtual ElemPtr, so stored, block-diagonal,
+// Get (a const read: what only reads a matrix takes it as const) and write one
+// through the virtual ElemPtr, so stored, block-diagonal,
 // all-zero and on-demand matrices look alike. StoredGet and StoredElemPtr reach
 // the stored rows directly, bypassing whatever a descendant maps on top.
 //
@@ -32,7 +33,7 @@ class FloatMatrix {
   FloatMatrix& operator=(const FloatMatrix&) = delete;
 
   // The two virtual operations, in this slot order (slot 0 Get, slot 1 ElemPtr).
-  virtual Float Get(int i, int j);       // element (i, j) by value
+  virtual Float Get(int i, int j) const;  // element (i, j) by value
   virtual Float* ElemPtr(int i, int j);  // element (i, j), for writing
 
   // Releases what Init took (so a matrix may also live in a scope or a
@@ -78,7 +79,7 @@ class FloatMatrix {
 class BlockDiagonalMatrix : public FloatMatrix {
  public:
   using FloatMatrix::FloatMatrix;
-  Float Get(int i, int j) override;
+  Float Get(int i, int j) const override;
   Float* ElemPtr(int i, int j) override;
 };
 
@@ -90,7 +91,7 @@ class ZeroMatrix : public FloatMatrix {
   ZeroMatrix(int rows, int cols) { Init(rows, cols); }
   ~ZeroMatrix() override { ZeroMatrix::Done(); }
 
-  Float Get(int i, int j) override;
+  Float Get(int i, int j) const override;
   Float* ElemPtr(int i, int j) override;
 
   // Sets the sizes and takes the scratch cell (starting at 0).

@@ -39,7 +39,7 @@ constexpr size_t kMaxWorkDoubles = size_t{1} << 27;  // 1 GiB
 // written), returned on every way out.
 using FloatBuffer = block_memory::BlockBuffer<Float>;
 
-inline Float OpGet(FloatMatrix& m, bool trans, int i, int j) {
+inline Float OpGet(const FloatMatrix& m, bool trans, int i, int j) {
   return trans ? m.Get(j, i) : m.Get(i, j);
 }
 
@@ -173,7 +173,7 @@ void VecSub(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, i
   err = 0;
 }
 
-void MatVec(FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_rows, int n_cols,
+void MatVec(const FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_rows, int n_cols,
             int& err) {
   if (!CountOk(n_rows) || !CountOk(n_cols)) {
     err = 1;
@@ -202,7 +202,7 @@ void MatVec(FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_rows, 
   err = 0;
 }
 
-void MatTVec(FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_out, int n_in,
+void MatTVec(const FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_out, int n_in,
              int& err) {
   if (!CountOk(n_out) || !CountOk(n_in)) {
     err = 1;
@@ -238,7 +238,7 @@ void MatTVec(FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_out, 
 
 // ---------------------------------------------------------------- products --
 
-void MatMul(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& R, int n1, int n2, int n3, int& err) {
+void MatMul(const FloatMatrix& X, const FloatMatrix& Y, FloatMatrix& R, int n1, int n2, int n3, int& err) {
   if (!CountOk(n1) || !CountOk(n2) || !CountOk(n3)) {
     err = 1;
     return;
@@ -271,7 +271,7 @@ void MatMul(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& R, int n1, int n2, int 
 
 namespace {
 
-bool TripleFast(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& Z, FloatMatrix& R, int n1, int n2,
+bool TripleFast(const FloatMatrix& X, const FloatMatrix& Y, const FloatMatrix& Z, FloatMatrix& R, int n1, int n2,
                 int n3, int n4, bool tx, bool ty, bool tz, bool right_first) {
   if (!Plain(X) || !Plain(Y) || !Plain(Z) || !Plain(R)) return false;
   assert(R.Rows() >= n1 && R.Cols() >= n4);
@@ -315,7 +315,7 @@ bool TripleFast(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& Z, FloatMatrix& R, 
 
 }  // namespace
 
-void TripleProduct(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& Z, FloatMatrix& R, int n1,
+void TripleProduct(const FloatMatrix& X, const FloatMatrix& Y, const FloatMatrix& Z, FloatMatrix& R, int n1,
                    int n2, int n3, int n4, bool trans_x, bool trans_y, bool trans_z,
                    bool right_first, int& err) {
   if (!CountOk(n1) || !CountOk(n2) || !CountOk(n3) || !CountOk(n4)) {

@@ -19,20 +19,20 @@ void VecAdd(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, i
 // c[i] := a[i] - b[i], i = 1..n.
 void VecSub(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, int& err);
 // out[i] := sum over j = 1..n_cols of M(i, j) v[j], i = 1..n_rows; one ProgressTick.
-void MatVec(FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_rows, int n_cols,
+void MatVec(const FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_rows, int n_cols,
             int& err);
 // out[i] := sum over j = 1..n_in of M(j, i) v[j], i = 1..n_out; one ProgressTick.
-void MatTVec(FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_out, int n_in,
+void MatTVec(const FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_out, int n_in,
              int& err);
 // R(i, k) := sum over j = 1..n2 of X(i, j) Y(j, k), i = 1..n1, k = 1..n3;
 // one ProgressTick per row.
-void MatMul(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& R, int n1, int n2, int n3, int& err);
+void MatMul(const FloatMatrix& X, const FloatMatrix& Y, FloatMatrix& R, int n1, int n2, int n3, int& err);
 // R := op(X) op(Y) op(Z), op(X) n1 x n2, op(Y) n2 x n3, op(Z) n3 x n4, op the
 // transpose when its flag is set. right_first false: each row of op(X) op(Y) is
 // formed (rounded to Float) and multiplied by op(Z), one ProgressTick per row;
 // true: each column of op(Y) op(Z) is formed and multiplied by op(X), one
 // ProgressTick per column.
-void TripleProduct(FloatMatrix& X, FloatMatrix& Y, FloatMatrix& Z, FloatMatrix& R, int n1,
+void TripleProduct(const FloatMatrix& X, const FloatMatrix& Y, const FloatMatrix& Z, FloatMatrix& R, int n1,
                    int n2, int n3, int n4, bool trans_x, bool trans_y, bool trans_z,
                    bool right_first, int& err);
 // B := the inverse of the n x n matrix A, by LU decomposition with partial

@@ -25,7 +25,7 @@ void Extend(Float& min, Float& max, Extended v, Extended s) {
 }
 
 // Extends the range by point i, with its error bars from cov when bars is set.
-void ExtendBy(RangeRecord& r, const FloatVector& coords, FloatMatrix& cov, int i, bool bars) {
+void ExtendBy(RangeRecord& r, const FloatVector& coords, const FloatMatrix& cov, int i, bool bars) {
   Extend(r.xmin, r.xmax, X(coords, i), bars ? ErrorBar(cov, 2 * i - 1) : 0);
   Extend(r.ymin, r.ymax, Y(coords, i), bars ? ErrorBar(cov, 2 * i) : 0);
 }
@@ -119,7 +119,7 @@ void ApplyEqualScales(Float& xmin, Float& xmax, Float& ymin, Float& ymax, int& l
   }
 }
 
-Extended ErrorBar(FloatMatrix& cov, int c) {
+Extended ErrorBar(const FloatMatrix& cov, int c) {
   const Extended variance = cov.Get(c, c);
   return variance > 0 ? std::sqrt(variance) : 0;
 }

@@ -23,7 +23,7 @@ void ApplyEqualScales(Float& xmin, Float& xmax, Float& ymin, Float& ymax, int& l
 // covariance object: the square root of its variance. A variance below 0
 // (rounding in an on-demand adjusted-point covariance) counts as 0, as it does
 // for the error figures, so the range holds exactly the figures drawn.
-Extended ErrorBar(FloatMatrix& cov, int c);
+Extended ErrorBar(const FloatMatrix& cov, int c);
 
 // The automatic ranges. The first one holds every measuring and adjusted
 // point with its error bars, whatever the point styles (the reference of the

@@ -31,8 +31,8 @@ struct PlotInput {
   int d;
   const FloatVector& measured;
   const FloatVector& adjusted;
-  FloatMatrix& measured_cov;
-  FloatMatrix& adjusted_cov;
+  const FloatMatrix& measured_cov;
+  const FloatMatrix& adjusted_cov;
   const IntMatrix& function_points;
   int nf;
   bool results;           // false before a fit, true after it

@@ -8,7 +8,7 @@
 
 GeneralResults ComputeGeneralResults(int m_used, int eq_count, int r_used, int d, int nf, Float chi2,
                                      Float chi2_change, const std::vector<int>& point_list, const FloatVector& obs,
-                                     const FloatVector& adj, const FloatVector& sigmas, FloatMatrix& cov,
+                                     const FloatVector& adj, const FloatVector& sigmas, const FloatMatrix& cov,
                                      const IntMatrix& function_points) {
   GeneralResults g;
   g.fd = eq_count - r_used;

@@ -35,5 +35,5 @@ struct GeneralResults {
 // used points, numbered by point_list.
 GeneralResults ComputeGeneralResults(int m_used, int eq_count, int r_used, int d, int nf, Float chi2,
                                      Float chi2_change, const std::vector<int>& point_list, const FloatVector& obs,
-                                     const FloatVector& adj, const FloatVector& sigmas, FloatMatrix& cov,
+                                     const FloatVector& adj, const FloatVector& sigmas, const FloatMatrix& cov,
                                      const IntMatrix& function_points);

@@ -79,7 +79,7 @@ class UserFunctionAt {
 class FunctionRing {
  public:
   FunctionRing(int k, int d, int cnt, const IntMatrix& function_points, const FloatVector& obs, const FloatVector& adj,
-               FloatMatrix& cov)
+               const FloatMatrix& cov)
       : f_(k, d), d_(d), cnt_(cnt), obs_(obs), cov_(cov) {
     for (int i = 1; i <= cnt; ++i) point_.push_back(function_points.Get(k, i));
     for (int p : point_)
@@ -448,7 +448,7 @@ class FunctionRing {
   UserFunctionAt f_;
   int d_, cnt_;
   const FloatVector& obs_;
-  FloatMatrix& cov_;
+  const FloatMatrix& cov_;
   std::vector<int> point_;     // used-point number of each position
   std::vector<Extended> adj_;  // adjusted coordinates by position
   std::vector<bool> visited_;
@@ -471,7 +471,7 @@ class FunctionRing {
 
 }  // namespace
 
-std::optional<Float> SideCorrelationSum(int d, int nf, const FloatVector& obs, const FloatVector& adj, FloatMatrix& cov,
+std::optional<Float> SideCorrelationSum(int d, int nf, const FloatVector& obs, const FloatVector& adj, const FloatMatrix& cov,
                                         const IntMatrix& function_points) {
   MainEvalContext.Error = false;
   Extended total = 0;

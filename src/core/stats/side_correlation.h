@@ -29,7 +29,7 @@
 // An evaluation error (a domain error inside a user function) has shown its
 // report and stops the statistics: the answer is then empty, and EvalError is
 // clear again for the work that follows.
-std::optional<Float> SideCorrelationSum(int d, int nf, const FloatVector& obs, const FloatVector& adj, FloatMatrix& cov,
+std::optional<Float> SideCorrelationSum(int d, int nf, const FloatVector& obs, const FloatVector& adj, const FloatMatrix& cov,
                                         const IntMatrix& function_points);
 
 // The standard deviation of the coefficient with n equations: sqrt(0.5) for

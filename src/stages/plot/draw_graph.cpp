@@ -29,7 +29,7 @@ Extended Deviation(Float variance) { return std::sqrt(std::max(Extended(variance
 struct PointSet {
   const std::vector<int32_t>& x;
   const std::vector<int32_t>& y;
-  FloatMatrix& cov;
+  const FloatMatrix& cov;
 };
 
 struct Drawing {

@@ -11,7 +11,7 @@
 bool WithPlotArguments(const StageFlags& flags, const std::function<void(const PlotInput&)>& plot) {
   CommonState& st = State();
   if (!flags.valid[kStageRun]) {
-    FloatMatrix* cov = st.NoCovarMatrix ? &st.PointCovBlocks : st.InputCovMatrix.get();
+    const FloatMatrix* cov = st.NoCovarMatrix ? &st.PointCovBlocks : st.InputCovMatrix.get();
     std::unique_ptr<FloatMatrix> read_back;
     // Of another dimension the plot reads no object, so nothing is read back.
     if (st.d == 2 && InputCovarianceNeedsReadBack()) {
@@ -26,8 +26,8 @@ bool WithPlotArguments(const StageFlags& flags, const std::function<void(const P
   }
   if (!flags.fresh[kStageRun]) return false;
   if (st.d == 2) BuildAdjustedPointCovariances();
-  FloatMatrix& s = st.CompactMode ? *st.UsedCovBlocks : *st.UsedCovMatrix;
-  FloatMatrix* c = st.CompactMode ? st.AdjCovBlocks.get() : st.AdjCovMatrix.get();
+  const FloatMatrix& s = st.CompactMode ? *st.UsedCovBlocks : *st.UsedCovMatrix;
+  const FloatMatrix* c = st.CompactMode ? st.AdjCovBlocks.get() : st.AdjCovMatrix.get();
   if (c == nullptr) c = &s;  // not built for another dimension, and not read
   plot(PlotInput{st.mUsed, st.d, st.ObsCoords, st.AdjCoords, s, *c, st.FunctionPoints, st.nf, true, st.UserDir});
   return true;

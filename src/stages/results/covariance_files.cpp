@@ -50,7 +50,7 @@ bool WriteItemFile(const std::string& path, const std::string& title, int rows, 
   return file.Commit(reason) && ok;
 }
 
-void SaveCovariances(int per_group, int groups, FloatMatrix& cov, std::string& dir) {
+void SaveCovariances(int per_group, int groups, const FloatMatrix& cov, std::string& dir) {
   const bool params = groups == 0;
   const std::string name = params ? "parcovar.dat" : "pntcovar.dat";
   const std::string word = params ? "parameter" : "adjusted-point";

@@ -12,7 +12,7 @@
 // Groups = 0: the parameter file with n = PerGroup; otherwise the
 // adjusted-point file with n = PerGroup * Groups. dir is the user directory,
 // asked for first when none is named.
-void SaveCovariances(int per_group, int groups, FloatMatrix& cov, std::string& dir);
+void SaveCovariances(int per_group, int groups, const FloatMatrix& cov, std::string& dir);
 
 // One element of a covariance file, with W the scientific field width of Float:
 // a nonzero x is its scientific text in W characters with the exponent cut to

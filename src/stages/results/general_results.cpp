@@ -143,7 +143,7 @@ void WriteBlockOnScreen(const GeneralResults& g) {
 
 void ShowGeneralResults(int m_used, int eq_count, int r_used, int d, int nf, Float chi2, Float chi2_change,
                         const std::vector<int>& point_list, const FloatVector& obs, const FloatVector& adj,
-                        const FloatVector& sigmas, FloatMatrix& cov, const IntMatrix& function_points,
+                        const FloatVector& sigmas, const FloatMatrix& cov, const IntMatrix& function_points,
                         std::string& dir) {
   WriteRed("  Wait...");
   const GeneralResults g = ComputeGeneralResults(m_used, eq_count, r_used, d, nf, chi2, chi2_change, point_list, obs,

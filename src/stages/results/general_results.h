@@ -22,7 +22,7 @@
 // failed write is reported in a message box naming the file.
 void ShowGeneralResults(int m_used, int eq_count, int r_used, int d, int nf, Float chi2, Float chi2_change,
                         const std::vector<int>& point_list, const FloatVector& obs, const FloatVector& adj,
-                        const FloatVector& sigmas, FloatMatrix& cov, const IntMatrix& function_points,
+                        const FloatVector& sigmas, const FloatMatrix& cov, const IntMatrix& function_points,
                         std::string& dir);
 
 // The parts of the block that do not touch the screen, for tests.

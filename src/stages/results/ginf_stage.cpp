@@ -8,7 +8,7 @@
 StageResult GInfStageAction(const StageFlags& flags) {
   if (!RunResultsExist(flags)) return StageResult{};
   CommonState& st = State();
-  FloatMatrix& cov = st.CompactMode ? static_cast<FloatMatrix&>(*st.UsedCovBlocks) : *st.UsedCovMatrix;
+  const FloatMatrix& cov = st.CompactMode ? static_cast<FloatMatrix&>(*st.UsedCovBlocks) : *st.UsedCovMatrix;
   ShowGeneralResults(st.mUsed, st.EqCount, st.rUsed, st.d, st.nf, st.Chi2, Float(st.Chi2 - st.Chi2Prev),
                      st.PointList, st.ObsCoords, st.AdjCoords, st.CoordSigmas, cov, st.FunctionPoints, st.UserDir);
   return CompletedStage();

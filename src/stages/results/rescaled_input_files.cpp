@@ -19,7 +19,7 @@ const std::string kMatrixNotSaved = "The recalculated covariance matrix is not s
 
 // Uncertainty j of point p: the square root of block element (j, j), at
 // strip row j, column (p-1)d + j.
-std::function<Extended(int, int)> Uncertainties(BlockDiagonalMatrix& blocks, int d) {
+std::function<Extended(int, int)> Uncertainties(const BlockDiagonalMatrix& blocks, int d) {
   return [&blocks, d](int p, int j) { return std::sqrt(static_cast<Extended>(blocks.StoredGet(j, (p - 1) * d + j))); };
 }
 
@@ -36,7 +36,7 @@ void WriteAndConfirm(const std::string& path, int rows, int cols, const std::fun
 
 }  // namespace
 
-void SaveRescaledInput(bool no_covar_matrix, BlockDiagonalMatrix& point_cov_blocks, int d, int m,
+void SaveRescaledInput(bool no_covar_matrix, const BlockDiagonalMatrix& point_cov_blocks, int d, int m,
                        const RescaledCovarianceSource& covariances, std::string& dir) {
   if (dir.empty()) {
     NewLine();
@@ -51,7 +51,7 @@ void SaveRescaledInput(bool no_covar_matrix, BlockDiagonalMatrix& point_cov_bloc
   const std::string path = dir + "/CovarReC.dat";
   const std::string confirmation = "The input covariance matrix recalculated has been saved in";
   if (covariances.kept != nullptr) {
-    FloatMatrix& kept = *covariances.kept;
+    const FloatMatrix& kept = *covariances.kept;
     WriteAndConfirm(path, n, n, [&kept](int i, int j) { return Extended(kept.Get(i, j)); }, confirmation);
     return;
   }

@@ -20,7 +20,7 @@ struct RescaledCovarianceSource {
   int n = 0;
   // The kept entire matrix, already rescaled (at the entered precision):
   // written as it stands.
-  FloatMatrix* kept = nullptr;
+  const FloatMatrix* kept = nullptr;
   // Without a kept matrix, the copy in "LAST/covars.dat" (as entered) is
   // read and each value multiplied by variance_factor; the zero test is made
   // on the value read.
@@ -33,5 +33,5 @@ struct RescaledCovarianceSource {
 // missing or damaged (read before the output is created), or a file that
 // cannot be written, is reported in a box naming the file; nothing else
 // changes then.
-void SaveRescaledInput(bool no_covar_matrix, BlockDiagonalMatrix& point_cov_blocks, int d, int m,
+void SaveRescaledInput(bool no_covar_matrix, const BlockDiagonalMatrix& point_cov_blocks, int d, int m,
                        const RescaledCovarianceSource& covariances, std::string& dir);

@@ -34,7 +34,7 @@ StageResult AdjPntsStageAction(const StageFlags& flags) {
   if (!RunResultsExist(flags)) return StageResult{};
   CommonState& st = State();
   BuildAdjustedPointCovariances();
-  FloatMatrix& cov = st.CompactMode ? static_cast<FloatMatrix&>(*st.AdjCovBlocks) : *st.AdjCovMatrix;
+  const FloatMatrix& cov = st.CompactMode ? static_cast<FloatMatrix&>(*st.AdjCovBlocks) : *st.AdjCovMatrix;
   ShowResults(st.d, st.mUsed, st.PointList, st.AdjCoords, st.AdjCoordChanges, cov, st.AdjCoordChanges,
               st.UserDir);
   if (st.CompactMode || st.MemoryMode == 0) SaveCovariances(st.d, st.mUsed, *st.AdjCovMatrix, st.UserDir);

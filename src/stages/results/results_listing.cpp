@@ -57,7 +57,7 @@ Layout PrepareLayout(int per_group, int groups, const std::vector<int>& numbers,
 }
 
 std::string ItemLine(Layout& l, int g, int s, const std::vector<int>& numbers, const FloatVector& values,
-                     const FloatVector& value_refs, FloatMatrix& cov, const FloatVector& unc_refs,
+                     const FloatVector& value_refs, const FloatMatrix& cov, const FloatVector& unc_refs,
                      char plus_minus) {
   const int h = (g - 1) * l.per_group + s;
   const size_t hh = static_cast<size_t>(h);
@@ -115,7 +115,7 @@ void WaitKeyOrClick() {
 }  // namespace
 
 void ShowResults(int per_group, int groups, const std::vector<int>& numbers, const FloatVector& values,
-                 const FloatVector& value_refs, FloatMatrix& cov, const FloatVector& unc_refs,
+                 const FloatVector& value_refs, const FloatMatrix& cov, const FloatVector& unc_refs,
                  std::string& dir) {
   using namespace results_listing;
   NewLine();

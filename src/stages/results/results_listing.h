@@ -19,7 +19,7 @@
 // user directory; it is asked for when the file is to be saved and none is
 // named yet.
 void ShowResults(int per_group, int groups, const std::vector<int>& numbers, const FloatVector& values,
-                 const FloatVector& value_refs, FloatMatrix& cov, const FloatVector& unc_refs,
+                 const FloatVector& value_refs, const FloatMatrix& cov, const FloatVector& unc_refs,
                  std::string& dir);
 
 // The parts of a listing that do not touch the screen, for tests.
@@ -43,7 +43,7 @@ Layout PrepareLayout(int per_group, int groups, const std::vector<int>& numbers,
 // The line of item (g, s) (1-based), with the plus-minus sign given; grows
 // layout.value_width when the value text is wider.
 std::string ItemLine(Layout& layout, int g, int s, const std::vector<int>& numbers, const FloatVector& values,
-                     const FloatVector& value_refs, FloatMatrix& cov, const FloatVector& unc_refs,
+                     const FloatVector& value_refs, const FloatMatrix& cov, const FloatVector& unc_refs,
                      char plus_minus);
 
 std::string TitleLine(bool points);

@@ -21,7 +21,7 @@ struct MemoryLimit {
 class Indirect : public FloatMatrix {
  public:
   using FloatMatrix::FloatMatrix;
-  Float Get(int i, int j) override { return FloatMatrix::Get(i, j); }
+  Float Get(int i, int j) const override { return FloatMatrix::Get(i, j); }
   Float* ElemPtr(int i, int j) override { return FloatMatrix::ElemPtr(i, j); }
 };
 

@@ -138,11 +138,11 @@ TEST_F(StepChecks, TinyOrHugeDeterminantOfAWellPosedSystemIsNotSingular) {
 class SpyMatrix : public FloatMatrix {
  public:
   using FloatMatrix::FloatMatrix;
-  Float Get(int i, int j) override {
+  Float Get(int i, int j) const override {
     reads.emplace_back(i, j);
     return FloatMatrix::Get(i, j);
   }
-  std::vector<std::pair<int, int>> reads;
+  mutable std::vector<std::pair<int, int>> reads;
 };
 
 TEST_F(StepChecks, NegativeDiagonalStopsAtTheFirstOne) {
