@@ -1,9 +1,9 @@
 // The matrix objects of Float elements. Every matrix the program keeps is a
 // FloatMatrix or a descendant; consumers read an element through the virtual
 // Get (a const read: what only reads a matrix takes it as const) and write one
-// through the virtual ElemPtr, so stored, block-diagonal,
-// all-zero and on-demand matrices look alike. StoredGet and StoredElemPtr reach
-// the stored rows directly, bypassing whatever a descendant maps on top.
+// through the virtual ElemPtr, so stored, block-diagonal, all-zero and
+// on-demand matrices look alike. StoredGet and StoredElemPtr reach the stored
+// rows directly, bypassing whatever a descendant maps on top.
 //
 // Storage: a row of Cols values is RowBytes = Cols * sizeof(Float) bytes
 // (packed, 6 bytes a value in the 6-byte build); k = 65536 div RowBytes rows
