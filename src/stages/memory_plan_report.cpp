@@ -23,39 +23,42 @@ void WriteWarning(int colour, std::initializer_list<std::string> lines) {
 
 }  // namespace
 
-int ReportMemoryPlan(int base_memory_mode, const PlanSizes& s, int64_t fixed, int64_t free_bytes,
-                     PointLimitsRecord& limits, bool no_covar_matrix, bool compact, int colour) {
+MemoryMode ReportMemoryPlan(MemoryMode base_memory_mode, const PlanSizes& s, int64_t fixed, int64_t free_bytes,
+                            PointLimitsRecord& limits, bool no_covar_matrix, bool compact, int colour) {
   const bool first = limits.p1 == 0;
-  const int mode = PlanMemory(s, fixed, free_bytes, limits, compact);
+  const MemoryMode mode = PlanMemory(s, fixed, free_bytes, limits, compact);
   const std::string p1 = std::to_string(limits.p1);
   const std::string p2 = std::to_string(limits.p2);
   const std::string p3 = std::to_string(limits.p3);
   const bool all_used = s.n_used == s.n;
   if (compact) {
-    if (mode == 0 && !first && base_memory_mode != 0) {
+    if (mode == MemoryMode::kFull && !first && base_memory_mode != MemoryMode::kFull) {
       WriteBlock({" There is enough memory!", " You will be able to use fast covariance matrix for adjusted points."});
-    } else if (mode == 1 && (first || base_memory_mode != 1 || !all_used)) {
+    } else if (mode == MemoryMode::kNoAdjPointMatrix &&
+               (first || base_memory_mode != MemoryMode::kNoAdjPointMatrix || !all_used)) {
       WriteWarning(colour, {"   Presumable memory overflow!", " Slow covariance matrix for adjusted points will be used,",
                             " unless only " + p1 + " points are used."});
-    } else if (mode == 3) {
+    } else if (mode == MemoryMode::kTooLarge) {
       WriteWarning(colour, {"   Memory overflow!", " You can use only " + p1 + " points,",
                             " unless slow covariance matrix for adjusted points is used", " (then " + p3 + " points)."});
     }
     return mode;
   }
-  if (mode == 0 && !first && base_memory_mode != 0) {
+  if (mode == MemoryMode::kFull && !first && base_memory_mode != MemoryMode::kFull) {
     WriteBlock({" There is enough memory!", " Uncertainties of adjusted points will be calculated."});
-  } else if ((mode == 1 && first) ||
-             (!first && (mode == 1 || (mode == 2 && no_covar_matrix)) &&
-              !((base_memory_mode == 1 || base_memory_mode == 2) && all_used))) {
+  } else if ((mode == MemoryMode::kNoAdjPointMatrix && first) ||
+             (!first &&
+              (mode == MemoryMode::kNoAdjPointMatrix || (mode == MemoryMode::kNoInputMatrix && no_covar_matrix)) &&
+              !((base_memory_mode == MemoryMode::kNoAdjPointMatrix || base_memory_mode == MemoryMode::kNoInputMatrix) &&
+                all_used))) {
     WriteWarning(colour, {"   Presumable memory overflow!", " Uncertainties of adjusted points will not be calculated",
                           " (unless only " + p1 + " points are used)."});
-  } else if (mode == 2 && first) {
+  } else if (mode == MemoryMode::kNoInputMatrix && first) {
     WriteWarning(colour, {"   Presumable memory overflow!", " Uncertainties of adjusted points will not be calculated",
                           " (unless only " + p1 + " points are used)",
                           " and input-point covariance matrix will not be available (only uncertainties)",
                           " (unless only " + p2 + " points are used)."});
-  } else if (mode == 3 || (!first && mode == 2 && !no_covar_matrix)) {
+  } else if (mode == MemoryMode::kTooLarge || (!first && mode == MemoryMode::kNoInputMatrix && !no_covar_matrix)) {
     crt::TextColor(colour);
     HideMouse();
     crt::WriteLn("   Presumable memory overflow!");

@@ -8,5 +8,5 @@
 
 // PlanMemory and the messages that go with its result, written at the cursor;
 // warnings in the given foreground colour, then black again.
-int ReportMemoryPlan(int base_memory_mode, const PlanSizes& s, int64_t fixed, int64_t free_bytes,
-                     PointLimitsRecord& limits, bool no_covar_matrix, bool compact, int colour);
+MemoryMode ReportMemoryPlan(MemoryMode base_memory_mode, const PlanSizes& s, int64_t fixed, int64_t free_bytes,
+                            PointLimitsRecord& limits, bool no_covar_matrix, bool compact, int colour);

@@ -117,7 +117,7 @@ class ResultsYork : public RunTest {
     const StageResult r = Run();
     ASSERT_TRUE(r.run_ok) << S().ScreenText();
     ASSERT_EQ(State().CompactMode, !general);
-    ASSERT_EQ(State().MemoryMode, 0);
+    ASSERT_EQ(State().MemoryMode, MemoryMode::kFull);
   }
 
   void ParamsWithSaving() {
@@ -197,7 +197,7 @@ TEST_F(ResultsYork, CompactFormWithStoredCouplings) {
 
 TEST_F(ResultsYork, CompactFormComputedOnDemand) {
   RunFit(false);
-  State().MemoryMode = 1;  // as the plan decides when the couplings do not fit
+  State().MemoryMode = MemoryMode::kNoAdjPointMatrix;  // as the plan decides when the couplings do not fit
   ParamsWithSaving();
   AdjPntsWithSaving();
   EXPECT_NE(dynamic_cast<SlowAdjPointCov*>(State().AdjCovMatrix.get()), nullptr);
@@ -217,7 +217,7 @@ TEST_F(ResultsYork, GeneralFormWithTheStoredMatrix) {
 
 TEST_F(ResultsYork, GeneralFormWithoutRoomListsZerosAndWritesNoCovarianceFile) {
   RunFit(true);
-  State().MemoryMode = 1;
+  State().MemoryMode = MemoryMode::kNoAdjPointMatrix;
   KeyAfterPause();
   Answer("Save the computed values of points?", 2);
   S().Wait(1000).Line("york");

@@ -28,7 +28,7 @@ struct CommonState {
   bool CovarMatrixReleased = false;  // the entire input matrix must be read back from "LAST"
   bool ConnectionsRenumbered = false;
   bool UncertaintiesRescaled = false;
-  int BaseMemoryMode = 0;
+  ::MemoryMode BaseMemoryMode = ::MemoryMode::kFull;
   PointLimitsRecord PointLimits;
   int64_t BaseArrayBytes = 0;
   int64_t FreeBytes = 0;
@@ -50,7 +50,7 @@ struct CommonState {
 
   // --- Run objects (exist exactly while a run's results are kept) ----------
   bool CompactMode = false;
-  int MemoryMode = 0;
+  ::MemoryMode MemoryMode = ::MemoryMode::kFull;
   int nUsed = 0;
   std::unique_ptr<FloatMatrix> ParamJacobian;   // A: EqCount x rUsed
   std::unique_ptr<FloatMatrix> CoordJacobian;   // B: EqCount x nUsed / 1 x nUsed

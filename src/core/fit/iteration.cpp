@@ -72,7 +72,7 @@ void AdaptSteps(CommonState& st, bool continued) {
     const Extended h = st.ParamSigmas[static_cast<size_t>(s)] * scale;
     if (h != 0) FillStepRow(h, st.UsedParamSteps.RowPtr(s));
   }
-  if (continued && st.MemoryMode == 0) return;
+  if (continued && st.MemoryMode == MemoryMode::kFull) return;
   for (int u = 1; u <= st.nUsed; ++u) {
     const Extended h = st.CoordSigmas[static_cast<size_t>(u)] * scale;
     if (h != 0) FillStepRow(h, st.UsedCoordSteps.RowPtr(u));

@@ -16,19 +16,19 @@ int64_t CommonPart(const PlanSizes& s) {
          s.r_used * Row(s.r_used);
 }
 
-int64_t Estimate(bool compact, int mode, const PlanSizes& s) {
+int64_t Estimate(bool compact, MemoryMode mode, const PlanSizes& s) {
   return compact ? EstimateMemoryCompact(mode, s) : EstimateMemoryGeneral(mode, s);
 }
 
 }  // namespace
 
-int64_t EstimateMemoryGeneral(int mode, const PlanSizes& s) {
+int64_t EstimateMemoryGeneral(MemoryMode mode, const PlanSizes& s) {
   const int64_t base = CommonPart(s);
   const int64_t e = s.eq_count, nu = s.n_used;
   switch (mode) {
-    case 0:
+    case MemoryMode::kFull:
       return base + std::max(2 * nu * Row(nu) + 2 * e * Row(nu) + e * Row(e), 3 * nu * Row(nu));
-    case 1:
+    case MemoryMode::kNoAdjPointMatrix:
       return base + std::max(nu * Row(nu) + e * Row(s.r_used) + e * Row(nu) + 2 * e * Row(e),
                              s.n * Row(s.n) + nu * Row(nu));
     default:
@@ -36,20 +36,20 @@ int64_t EstimateMemoryGeneral(int mode, const PlanSizes& s) {
   }
 }
 
-int64_t EstimateMemoryCompact(int mode, const PlanSizes& s) {
+int64_t EstimateMemoryCompact(MemoryMode mode, const PlanSizes& s) {
   const int64_t d = s.Dim();
   const int64_t e = s.eq_count, nu = s.n_used;
   const int64_t shared = CommonPart(s) + e * Row(s.r_used) + 2 * Row(nu) + 2 * d * Row(nu) + s.r_used * Row(e);
-  return mode == 0 ? shared + e * Row(e) : shared + 2 * F * e;
+  return mode == MemoryMode::kFull ? shared + e * Row(e) : shared + 2 * F * e;
 }
 
-int64_t MaxPointsInMemory(int mode, bool first, bool compact, const PlanSizes& s, int64_t fixed,
+int64_t MaxPointsInMemory(MemoryMode mode, bool first, bool compact, const PlanSizes& s, int64_t fixed,
                           int64_t free_bytes) {
   const int64_t d = s.Dim();
   const int64_t mu = s.n_used / d;
   const Float ratio = static_cast<Extended>(s.eq_count) / static_cast<Extended>(mu);
   int64_t lo = 0;
-  int64_t hi = mode == 0 ? mu : 2 * mu;
+  int64_t hi = mode == MemoryMode::kFull ? mu : 2 * mu;
   do {
     const int64_t mid = (hi - lo) / 2 + lo;
     PlanSizes scaled = s;
@@ -74,21 +74,21 @@ int64_t MaxPointsInMemory(int mode, bool first, bool compact, const PlanSizes& s
   return lo - 1;
 }
 
-int PlanMemory(const PlanSizes& s, int64_t fixed, int64_t free_bytes, PointLimitsRecord& limits, bool compact) {
+MemoryMode PlanMemory(const PlanSizes& s, int64_t fixed, int64_t free_bytes, PointLimitsRecord& limits, bool compact) {
   const int64_t d = s.Dim();
   const int64_t mu = s.n_used / d;
   const bool first = limits.p1 == 0;
-  if (fixed + Estimate(compact, 0, s) < free_bytes) return 0;
-  limits.p1 = static_cast<int16_t>(MaxPointsInMemory(0, first, compact, s, fixed, free_bytes));
-  const int64_t l1 = MaxPointsInMemory(1, first, compact, s, fixed, free_bytes);
-  if (mu <= l1) return 1;
+  if (fixed + Estimate(compact, MemoryMode::kFull, s) < free_bytes) return MemoryMode::kFull;
+  limits.p1 = static_cast<int16_t>(MaxPointsInMemory(MemoryMode::kFull, first, compact, s, fixed, free_bytes));
+  const int64_t l1 = MaxPointsInMemory(MemoryMode::kNoAdjPointMatrix, first, compact, s, fixed, free_bytes);
+  if (mu <= l1) return MemoryMode::kNoAdjPointMatrix;
   if (!compact) {
     limits.p2 = static_cast<int16_t>(l1);
-    const int64_t l2 = MaxPointsInMemory(2, first, compact, s, fixed, free_bytes);
-    if (mu <= l2) return 2;
+    const int64_t l2 = MaxPointsInMemory(MemoryMode::kNoInputMatrix, first, compact, s, fixed, free_bytes);
+    if (mu <= l2) return MemoryMode::kNoInputMatrix;
     limits.p3 = static_cast<int16_t>(l2);
-    return 3;
+    return MemoryMode::kTooLarge;
   }
   limits.p3 = static_cast<int16_t>(l1);
-  return 3;
+  return MemoryMode::kTooLarge;
 }

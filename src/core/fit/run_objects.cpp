@@ -21,7 +21,8 @@ bool CompactFormApplies(const CommonState& st) {
   return st.NoCovarMatrix && NoCommonPoints(st.nf, st.m, st.FunctionPoints);
 }
 
-bool PrepareRunObjects(CommonState& st, bool run_exists, const std::function<int(const PlanSizes&)>& plan_memory) {
+bool PrepareRunObjects(CommonState& st, bool run_exists,
+                       const std::function<MemoryMode(const PlanSizes&)>& plan_memory) {
   const int d = st.d;
   const bool new_run = !run_exists;
 
@@ -46,8 +47,10 @@ bool PrepareRunObjects(CommonState& st, bool run_exists, const std::function<int
     sizes.eq_count = eq;
     sizes.n_used = n_used;
     sizes.r_used = r_used;
-    st.MemoryMode = plan_memory ? plan_memory(sizes) : 0;
-    if (st.MemoryMode == 3 || (st.MemoryMode == 2 && !st.NoCovarMatrix)) return false;
+    st.MemoryMode = plan_memory ? plan_memory(sizes) : MemoryMode::kFull;
+    if (st.MemoryMode == MemoryMode::kTooLarge || (st.MemoryMode == MemoryMode::kNoInputMatrix && !st.NoCovarMatrix)) {
+      return false;
+    }
     st.UsedCovBlocks.reset();
     st.UsedCovMatrix.reset();
     if (st.CompactMode) {
@@ -163,14 +166,14 @@ void ComputeAdjPointCovariances(CommonState& st) {
   if (st.CompactMode) {
     CovAdjustedPointBlocks(*st.ParamJacobian, *st.CoordJacobian, *st.UsedCovBlocks, *st.WeightMatrix,
                            *st.NormalInverse, st.AdjCovBlocks, e, n_used, r_used);
-    if (st.MemoryMode == 0) {
+    if (st.MemoryMode == MemoryMode::kFull) {
       BuildFastAdjPointCov(st.ParamJacobian, st.CoordJacobian, *st.UsedCovBlocks, st.WeightMatrix, *st.NormalInverse,
                            st.AdjCovMatrix, e, n_used, r_used);
     } else {
       BuildSlowAdjPointCov(st.ParamJacobian, st.CoordJacobian, *st.UsedCovBlocks, st.WeightMatrix, *st.NormalInverse,
                            st.AdjCovMatrix, e, n_used, r_used);
     }
-  } else if (st.MemoryMode == 0) {
+  } else if (st.MemoryMode == MemoryMode::kFull) {
     CovAdjustedPointsFull(st.ParamJacobian, st.CoordJacobian, *st.UsedCovMatrix, st.WeightMatrix, *st.NormalInverse,
                           st.AdjCovMatrix, e, n_used, r_used);
   } else {

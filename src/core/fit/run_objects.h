@@ -22,10 +22,11 @@ bool CompactFormApplies(const CommonState& st);
 // Builds the objects of a run in the storage form st.CompactMode, with the
 // initial values of a new run in AVector and the entire input matrix (when
 // one is used) in st.InputCovMatrix. A new run takes its MemoryMode from
-// plan_memory, given the sizes of the run (none: mode 0); a mode that refuses
-// the run (3, or 2 with an entire input matrix) ends the preparation with
-// false before anything of the new run is built.
-bool PrepareRunObjects(CommonState& st, bool run_exists, const std::function<int(const PlanSizes&)>& plan_memory = {});
+// plan_memory, given the sizes of the run (none: kFull); a mode that refuses
+// the run (kTooLarge, or kNoInputMatrix with an entire input matrix) ends the
+// preparation with false before anything of the new run is built.
+bool PrepareRunObjects(CommonState& st, bool run_exists,
+                       const std::function<MemoryMode(const PlanSizes&)>& plan_memory = {});
 
 // Builds the covariances of the adjusted points from what the run left, in the
 // form the run's storage form and memory mode choose, and sets

@@ -52,9 +52,9 @@ void ScaleUncertainties(UncertaintyObjects& o, Float f) {
   ScaleVirtual(*o.normal_inverse, r, r, times_f);
   ScaleValues(*o.param_sigmas, r, times_sf);
   ScaleValues(*o.param_sigma_changes, r, times_sf);
-  if (!compact && built && o.memory_mode == 0) ScaleVirtual(*o.adj_cov_matrix, n_used, n_used, times_f);
+  if (!compact && built && o.memory_mode == MemoryMode::kFull) ScaleVirtual(*o.adj_cov_matrix, n_used, n_used, times_f);
   if (!compact && !built) ScaleVirtual(*o.weight_matrix, e, e, by_f);
-  if (compact && (!built || o.memory_mode != 0)) {
+  if (compact && (!built || o.memory_mode != MemoryMode::kFull)) {
     ScaleVirtual(*o.weight_matrix, 1, e, by_f);
     if (built) {
       // The on-demand form owns these weights: a coupling it formed with the
@@ -66,7 +66,7 @@ void ScaleUncertainties(UncertaintyObjects& o, Float f) {
   }
   if (compact && built) {
     ScaleStored(*o.adj_cov_blocks, d, n_used, times_f);
-    if (o.memory_mode == 0) {
+    if (o.memory_mode == MemoryMode::kFull) {
       assert(dynamic_cast<FastAdjPointCov*>(o.adj_cov_matrix) != nullptr);
       ScaleStored(*o.adj_cov_matrix, e, e, by_f);
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/float.h"
+#include "core/fit/memory_plan.h"
 #include "core/matrix/float_matrix.h"
 #include "core/matrix/float_vector.h"
 
@@ -17,7 +18,7 @@ struct UncertaintyObjects {
   bool compact_mode = false;
   bool adj_point_cov_done = false;  // AdjCovMatrix (and, compact, AdjCovBlocks) exist
   bool no_covar_matrix = true;      // only uncertainties (and correlations within points)
-  int memory_mode = 0;
+  MemoryMode memory_mode = MemoryMode::kFull;
   int d = 0, m = 0, n = 0, n_used = 0, eq_count = 0, r_used = 0;
 
   Float* chi2_prev = nullptr;

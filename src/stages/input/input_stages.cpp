@@ -65,8 +65,9 @@ void BaseMemoryMessages(const StageFlags& flags, int old_nf, int old_m, int old_
   }
   ShowMouse();
   s.PointLimits.p1 = 0;
-  s.BaseMemoryMode = ReportMemoryPlan(0, sizes, s.BaseArrayBytes, s.FreeBytes, s.PointLimits, true, true, kRed);
-  if (s.BaseMemoryMode == 0) EraseWrittenLines(s.nf == 1 ? 4 : 5);
+  s.BaseMemoryMode =
+      ReportMemoryPlan(MemoryMode::kFull, sizes, s.BaseArrayBytes, s.FreeBytes, s.PointLimits, true, true, kRed);
+  if (s.BaseMemoryMode == MemoryMode::kFull) EraseWrittenLines(s.nf == 1 ? 4 : 5);
 
   HideMouse();
   crt::WriteLn();
@@ -83,7 +84,8 @@ void BaseMemoryMessages(const StageFlags& flags, int old_nf, int old_m, int old_
   }
   ShowMouse();
   s.PointLimits.p1 = 0;
-  if (ReportMemoryPlan(0, sizes, s.BaseArrayBytes, s.FreeBytes, s.PointLimits, true, false, kBlack) == 0) {
+  if (ReportMemoryPlan(MemoryMode::kFull, sizes, s.BaseArrayBytes, s.FreeBytes, s.PointLimits, true, false, kBlack) ==
+      MemoryMode::kFull) {
     EraseWrittenLines(s.nf == 1 ? 4 : 5);
   }
 }

@@ -37,6 +37,8 @@ StageResult AdjPntsStageAction(const StageFlags& flags) {
   const FloatMatrix& cov = st.CompactMode ? static_cast<FloatMatrix&>(*st.AdjCovBlocks) : *st.AdjCovMatrix;
   ShowResults(st.d, st.mUsed, st.PointList, st.AdjCoords, st.AdjCoordChanges, cov, st.AdjCoordChanges,
               st.UserDir);
-  if (st.CompactMode || st.MemoryMode == 0) SaveCovariances(st.d, st.mUsed, *st.AdjCovMatrix, st.UserDir);
+  if (st.CompactMode || st.MemoryMode == MemoryMode::kFull) {
+    SaveCovariances(st.d, st.mUsed, *st.AdjCovMatrix, st.UserDir);
+  }
   return CompletedStage();
 }

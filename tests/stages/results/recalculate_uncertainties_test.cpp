@@ -31,17 +31,20 @@ Extended Unit() { return kFloatSize == 4 ? 0x1p-24L : kFloatSize == 6 ? 0x1p-40L
 struct Form {
   const char* name;
   bool general;
-  int memory_mode;
+  MemoryMode memory_mode;
   bool built;
 };
 
 void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
 const Form kForms[] = {
-    {"CompactStoredCouplings", false, 0, true}, {"CompactNotBuiltMode0", false, 0, false},
-    {"CompactOnDemand", false, 1, true},        {"CompactNotBuiltMode1", false, 1, false},
-    {"GeneralStoredMatrix", true, 0, true},     {"GeneralNotBuilt", true, 0, false},
-    {"GeneralZeroMatrix", true, 1, true},
+    {"CompactStoredCouplings", false, MemoryMode::kFull, true},
+    {"CompactNotBuiltMode0", false, MemoryMode::kFull, false},
+    {"CompactOnDemand", false, MemoryMode::kNoAdjPointMatrix, true},
+    {"CompactNotBuiltMode1", false, MemoryMode::kNoAdjPointMatrix, false},
+    {"GeneralStoredMatrix", true, MemoryMode::kFull, true},
+    {"GeneralNotBuilt", true, MemoryMode::kFull, false},
+    {"GeneralZeroMatrix", true, MemoryMode::kNoAdjPointMatrix, true},
 };
 
 // Every number a rescaling may touch, each list with the power of the factor
@@ -265,9 +268,9 @@ TEST_P(LaterBuild, FromTheScaledObjectsIsScaledAsWell) {
 }
 
 const Form kNotBuilt[] = {
-    {"CompactMode0", false, 0, false},
-    {"CompactMode1", false, 1, false},
-    {"GeneralMode0", true, 0, false},
+    {"CompactMode0", false, MemoryMode::kFull, false},
+    {"CompactMode1", false, MemoryMode::kNoAdjPointMatrix, false},
+    {"GeneralMode0", true, MemoryMode::kFull, false},
 };
 INSTANTIATE_TEST_SUITE_P(Forms, LaterBuild, ::testing::ValuesIn(kNotBuilt),
                          [](const ::testing::TestParamInfo<Form>& i) { return std::string(i.param.name); });
@@ -284,7 +287,7 @@ class LaterRun : public Rescaling, public ::testing::WithParamInterface<bool> {}
 
 TEST_P(LaterRun, UsesTheRescaledInputAndTheReversalTheFirstFactor) {
   const bool general = GetParam();
-  Fit({"", general, 0, false});
+  Fit({"", general, MemoryMode::kFull, false});
   CommonState& st = State();
   const Extended a1 = st.ParamValues[1], a2 = st.ParamValues[2];
   const Extended s1 = st.ParamSigmas[1], s2 = st.ParamSigmas[2], chi2 = st.Chi2;

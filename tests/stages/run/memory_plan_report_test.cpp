@@ -17,8 +17,8 @@ const PlanSizes kSmallPlusOne{10, 20, 3, 11, 22, 3};
 TEST(MemoryPlanReport, EnoughMemoryAfterAWarningBaseStage) {
   headless::Session session;
   PointLimitsRecord limits{1, 0, 0};
-  const int mode = ReportMemoryPlan(1, kSmall, 0, 1 << 30, limits, true, true, 4);
-  EXPECT_EQ(mode, 0);
+  const MemoryMode mode = ReportMemoryPlan(MemoryMode::kNoAdjPointMatrix, kSmall, 0, 1 << 30, limits, true, true, 4);
+  EXPECT_EQ(mode, MemoryMode::kFull);
   EXPECT_TRUE(session.ScreenContains(" There is enough memory!"));
   EXPECT_TRUE(session.ScreenContains(" You will be able to use fast covariance matrix for adjusted points."));
 }
@@ -26,23 +26,25 @@ TEST(MemoryPlanReport, EnoughMemoryAfterAWarningBaseStage) {
 TEST(MemoryPlanReport, NothingWhenBaseStageAlreadyFoundEnough) {
   headless::Session session;
   PointLimitsRecord limits{1, 0, 0};
-  EXPECT_EQ(ReportMemoryPlan(0, kSmall, 0, 1 << 30, limits, true, false, 4), 0);
+  EXPECT_EQ(ReportMemoryPlan(MemoryMode::kFull, kSmall, 0, 1 << 30, limits, true, false, 4), MemoryMode::kFull);
   EXPECT_EQ(session.Row(1), std::string(80, ' '));
 }
 
 TEST(MemoryPlanReport, CompactSlowFormWarningUnlessBaseGaveIt) {
-  const int64_t c1 = EstimateMemoryCompact(1, kSmallPlusOne);
+  const int64_t c1 = EstimateMemoryCompact(MemoryMode::kNoAdjPointMatrix, kSmallPlusOne);
   {
     headless::Session session;
     PointLimitsRecord limits{1, 0, 0};
-    EXPECT_EQ(ReportMemoryPlan(0, kSmall, 0, c1 + 1, limits, true, true, 4), 1);
+    EXPECT_EQ(ReportMemoryPlan(MemoryMode::kFull, kSmall, 0, c1 + 1, limits, true, true, 4),
+              MemoryMode::kNoAdjPointMatrix);
     EXPECT_TRUE(session.ScreenContains(" Slow covariance matrix for adjusted points will be used,"));
     EXPECT_EQ(session.CellAt(4, 1).attr & 0x0F, 4);  // warning in the given colour
   }
   {
     headless::Session session;
     PointLimitsRecord limits{1, 0, 0};
-    EXPECT_EQ(ReportMemoryPlan(1, kSmall, 0, c1 + 1, limits, true, true, 4), 1);
+    EXPECT_EQ(ReportMemoryPlan(MemoryMode::kNoAdjPointMatrix, kSmall, 0, c1 + 1, limits, true, true, 4),
+              MemoryMode::kNoAdjPointMatrix);
     EXPECT_EQ(session.Row(1), std::string(80, ' '));
   }
 }
@@ -52,10 +54,11 @@ TEST(MemoryPlanReport, CompactSlowFormWarningUnlessBaseGaveIt) {
 TEST(MemoryPlanReport, ModeTwoWithInputMatrixPrintsTheOverflowBlock) {
   headless::Session session;
   const PlanSizes wide{100, 200, 3, 10, 20, 3};
-  const int64_t twelve_points = EstimateMemoryGeneral(2, PlanSizes{100, 200, 3, 12, 24, 3}) + 1;
+  const int64_t twelve_points =
+      EstimateMemoryGeneral(MemoryMode::kNoInputMatrix, PlanSizes{100, 200, 3, 12, 24, 3}) + 1;
   PointLimitsRecord limits{1, 0, 0};
-  const int mode = ReportMemoryPlan(0, wide, 0, twelve_points, limits, false, false, 4);
-  EXPECT_EQ(mode, 2);
+  const MemoryMode mode = ReportMemoryPlan(MemoryMode::kFull, wide, 0, twelve_points, limits, false, false, 4);
+  EXPECT_EQ(mode, MemoryMode::kNoInputMatrix);
   EXPECT_TRUE(session.ScreenContains(" You can use only "));
   EXPECT_TRUE(session.ScreenContains(" are not calculated (then "));
 }

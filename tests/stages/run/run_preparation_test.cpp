@@ -223,14 +223,14 @@ TEST_F(RunPreparation, ContinuedRunKeepsItsStateAndAsksNoMemoryPlan) {
   *st.UsedParamSteps.ElemPtr(1, 1) = 0.125L;
   *st.UsedCoordSteps.ElemPtr(2, 1) = 0.0625L;
   st.Chi2 = 3;
-  st.MemoryMode = 1;
+  st.MemoryMode = MemoryMode::kNoAdjPointMatrix;
   FloatMatrix* s_before = st.UsedCovBlocks.get();
   // So little memory that a new run would be refused.
   S().SetFreeMemory(10);
   S().ClearTones();
   ASSERT_EQ(PrepareRun(true, false), PreparationOutcome::kReady);
   EXPECT_FALSE(S().ScreenContains("memory"));
-  EXPECT_EQ(st.MemoryMode, 1);
+  EXPECT_EQ(st.MemoryMode, MemoryMode::kNoAdjPointMatrix);
   EXPECT_EQ(static_cast<Extended>(st.AdjCoords[1]), 42.0L);
   EXPECT_EQ(static_cast<Extended>(st.CoordCorrections[1]), 0.5L);
   EXPECT_EQ(st.UsedParamSteps.Get(1, 1), 0.125L);
