@@ -20,6 +20,7 @@ sources=(
   "$root/fuzz/function_text_fuzz.cpp"
   "$root/src/expr/function_text.cpp"
   "$root/src/expr/code_gen.cpp"
+  "$root/src/expr/exec_form.cpp"
   "$root/src/platform/run_time_error.cpp"
   "$root/src/platform/exit_handler.cpp"
 )
