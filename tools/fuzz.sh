@@ -20,6 +20,7 @@ sources=(
   "$root/fuzz/function_text_fuzz.cpp"
   "$root/src/core/expr/function_text.cpp"
   "$root/src/core/expr/code_gen.cpp"
+  "$root/src/core/expr/exec_form.cpp"
   "$root/src/base/run_time_error.cpp"
   "$root/src/base/exit_handler.cpp"
 )
