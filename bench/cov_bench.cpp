@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "base/float_traits.h"
-#include "core/fit/adj_point_cov.h"
-#include "core/matrix/float_matrix.h"
-#include "core/matrix/kernels.h"
-#include "core/matrix/parallel.h"
+#include "engine/adj_point_cov.h"
+#include "matrix/float_matrix.h"
+#include "matrix/kernels.h"
+#include "matrix/parallel.h"
+#include "platform/base/float_traits.h"
 #include "platform/headless/headless.h"
 
 namespace {

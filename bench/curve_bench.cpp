@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "base/float_traits.h"
 #include "bench/fit_problems.h"
-#include "core/expr/eval_state.h"
-#include "core/fit/common_state.h"
+#include "engine/common_state.h"
+#include "expr/eval_state.h"
+#include "platform/base/float_traits.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 #include "stages/plot/curve_tracer.h"

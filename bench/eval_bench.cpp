@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "core/expr/code_gen.h"
-#include "core/expr/eval_state.h"
-#include "core/expr/evaluator.h"
-#include "core/fit/derivatives.h"
+#include "engine/derivatives.h"
+#include "expr/code_gen.h"
+#include "expr/eval_state.h"
+#include "expr/evaluator.h"
 
 namespace {
 

@@ -30,10 +30,10 @@
 #include <thread>
 #include <vector>
 
-#include "base/float_traits.h"
 #include "bench/fit_problems.h"
-#include "core/fit/common_state.h"
-#include "core/matrix/parallel.h"
+#include "engine/common_state.h"
+#include "matrix/parallel.h"
+#include "platform/base/float_traits.h"
 #include "platform/headless/headless.h"
 #include "stages/stage_actions.h"
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "base/float_traits.h"
-#include "core/fit/common_state.h"
-#include "core/fit/iteration.h"
-#include "core/fit/run_problem.h"
+#include "engine/common_state.h"
+#include "engine/iteration.h"
+#include "engine/run_problem.h"
+#include "platform/base/float_traits.h"
 #include "stages/run/run_preparation.h"
 #include "stages/run/run_stage.h"
 

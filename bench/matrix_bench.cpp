@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "core/matrix/float_matrix.h"
-#include "core/matrix/kernels.h"
+#include "matrix/float_matrix.h"
+#include "matrix/kernels.h"
 
 namespace {
 

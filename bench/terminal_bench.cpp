@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "bench/fit_problems.h"
-#include "core/matrix/parallel.h"
+#include "matrix/parallel.h"
 #include "platform/headless/headless.h"
-#include "terminal/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

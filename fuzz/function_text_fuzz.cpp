@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/expr/code_gen.h"
-#include "core/expr/function_text.h"
-#include "core/expr/op_codes.h"
+#include "expr/code_gen.h"
+#include "expr/function_text.h"
+#include "expr/op_codes.h"
 
 namespace {
 

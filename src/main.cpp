@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "base/exit_handler.h"
+#include "platform/base/exit_handler.h"
+#include "platform/terminal/terminal.h"
 #include "stages/program_main.h"
-#include "terminal/terminal.h"
 
 int main() {
   try {

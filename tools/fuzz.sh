@@ -18,11 +18,11 @@ flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fno-fast-math -Wall -Wextra
        -DKARVO_FLOAT_SIZE=6 -I"$root/src")
 sources=(
   "$root/fuzz/function_text_fuzz.cpp"
-  "$root/src/core/expr/function_text.cpp"
-  "$root/src/core/expr/code_gen.cpp"
-  "$root/src/core/expr/exec_form.cpp"
-  "$root/src/base/run_time_error.cpp"
-  "$root/src/base/exit_handler.cpp"
+  "$root/src/expr/function_text.cpp"
+  "$root/src/expr/code_gen.cpp"
+  "$root/src/expr/exec_form.cpp"
+  "$root/src/platform/base/run_time_error.cpp"
+  "$root/src/platform/base/exit_handler.cpp"
 )
 "$cxx" "${flags[@]}" "${sources[@]}" -o "$out/function_text_fuzz"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "base/float.h"
+#include "platform/base/float.h"
 
 int MouseCellWidth = 8;
 int MouseCellHeight = 8;

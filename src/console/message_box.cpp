@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/exit_handler.h"
 #include "console/console.h"
 #include "console/message_box_parts.h"
+#include "platform/base/exit_handler.h"
 #include "platform/crt.h"
 
 namespace msgbox {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "base/float_traits.h"
 #include "console/console.h"
 #include "console/message_box.h"
 #include "console/user_dir.h"
+#include "platform/base/float_traits.h"
 #include "platform/crt.h"
 #include "text/number_parse.h"
 #include "text/number_text.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/float.h"
+#include "platform/base/float.h"
 
 // Outcome of ReadFloatField.
 enum FieldStatus : int {

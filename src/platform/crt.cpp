@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "base/run_time_error.h"
 #include "platform/backend.h"
+#include "platform/base/run_time_error.h"
 
 namespace crt {
 namespace {

@@ -4,7 +4,7 @@
 #include "console/message_box.h"
 #include "console/user_dir.h"
 #include "platform/file_io.h"
-#include "stages/input/source_menu.h"
+#include "stages/setup/source_menu.h"
 
 bool CameFromElsewhere(const DataSource& source, const std::string& target) {
   if (source.keyboard) return true;

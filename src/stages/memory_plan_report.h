@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/fit/memory_plan.h"
+#include "engine/memory_plan.h"
 
 // PlanMemory and the messages that go with its result, written at the cursor;
 // warnings in the given foreground colour, then black again.

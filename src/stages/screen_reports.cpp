@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "base/exit_handler.h"
 #include "console/console.h"
 #include "console/message_box.h"
+#include "platform/base/exit_handler.h"
 #include "platform/crt.h"
 
 bool ScreenProgress::ShowTicks(int count, int digit) {

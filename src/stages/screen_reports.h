@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "base/failure_report.h"
-#include "core/matrix/progress.h"
+#include "matrix/progress.h"
+#include "platform/base/failure_report.h"
 
 class ScreenProgress : public ProgressDisplay {
  public:

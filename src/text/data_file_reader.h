@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/float.h"
+#include "platform/base/float.h"
 
 enum class ReadOutcome {
   kOk,

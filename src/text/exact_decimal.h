@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "base/float.h"
+#include "platform/base/float.h"
 
 // Rounds |x| to `digits` significant decimal digits (digits >= 1) from its
 // exact decimal expansion, halves away from zero (a tie is decided on the

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/float_traits.h"
+#include "platform/base/float_traits.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/float.h"
+#include "platform/base/float.h"
 
 // Smallest and largest magnitude a number with an exponent may have:
 // 1.5E-45..3.4E38 (4-byte Float), 2.9E-39..1.7E38 (6-byte), 5.0E-324..1.7E308

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/float_traits.h"
+#include "platform/base/float_traits.h"
 #include "text/exact_decimal.h"
 
 int FloatFieldWidth() { return 2 * kFloatSize + 7; }

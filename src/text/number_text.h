@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/float.h"
+#include "platform/base/float.h"
 
 // Width of a number in scientific form: twice the size of Float plus 7
 // (15, 19, 23 for the 4-, 6- and 8-byte builds).

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/float_traits.h"
+#include "platform/base/float_traits.h"
 #include "text/exact_decimal.h"
 #include "text/number_text.h"
 

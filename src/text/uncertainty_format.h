@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/float.h"
+#include "platform/base/float.h"
 
 // The smallest positive Float, put in place of a zero reference.
 Extended SmallestFloat();

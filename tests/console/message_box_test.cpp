@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/exit_handler.h"
 #include "console/console.h"
 #include "console/message_box.h"
+#include "platform/base/exit_handler.h"
 #include "platform/headless/headless.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "base/float_traits.h"
 #include "console/number_field.h"
+#include "platform/base/float_traits.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
-#include "stages/input/setup_test_support.h"
+#include "stages/setup/setup_test_support.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "base/exit_handler.h"
 #include "console/console.h"
+#include "platform/base/exit_handler.h"
 #include "platform/headless/headless.h"
 
 namespace {

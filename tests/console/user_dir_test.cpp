@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/exit_handler.h"
 #include "console/user_dir.h"
+#include "platform/base/exit_handler.h"
 #include "platform/file_io.h"
 #include "platform/headless/headless.h"
 

@@ -2,7 +2,7 @@
 // input, and the failure of a wait on an exhausted script.
 #include <gtest/gtest.h>
 
-#include "base/run_time_error.h"
+#include "platform/base/run_time_error.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
 

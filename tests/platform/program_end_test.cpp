@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "base/exit_handler.h"
-#include "base/run_time_error.h"
+#include "platform/base/exit_handler.h"
+#include "platform/base/run_time_error.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
 #include "platform/program_end.h"

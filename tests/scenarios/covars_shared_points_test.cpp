@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "core/expr/eval_state.h"
-#include "core/fit/connection_rules.h"
-#include "core/matrix/float_matrix.h"
-#include "core/matrix/float_vector.h"
-#include "core/matrix/int_matrix.h"
+#include "engine/connection_rules.h"
+#include "expr/eval_state.h"
+#include "matrix/float_matrix.h"
+#include "matrix/float_vector.h"
+#include "matrix/int_matrix.h"
 #include "platform/headless/headless.h"
-#include "stages/input/base_stage.h"
-#include "stages/input/connections.h"
-#include "stages/input/errs_stage.h"
-#include "stages/input/func_stage.h"
-#include "stages/input/initial_values.h"
-#include "stages/input/points_stage.h"
-#include "stages/input/setup_test_support.h"
+#include "stages/setup/base_stage.h"
+#include "stages/setup/connections.h"
+#include "stages/setup/errs_stage.h"
+#include "stages/setup/func_stage.h"
+#include "stages/setup/initial_values.h"
+#include "stages/setup/points_stage.h"
+#include "stages/setup/setup_test_support.h"
 
 namespace {
 

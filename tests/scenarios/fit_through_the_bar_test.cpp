@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "base/float_traits.h"
-#include "core/fit/iteration.h"
+#include "engine/iteration.h"
+#include "platform/base/float_traits.h"
 #include "scenarios/scenario_fixture.h"
 #include "stages/program_main.h"
 #include "stages/stage_flags.h"

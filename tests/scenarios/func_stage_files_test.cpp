@@ -1,6 +1,6 @@
 // Function texts read from files: LF line ends, a typed name ending in ".",
 // the save question and the copy in "LAST" by source, and the failures.
-#include "core/expr/code_gen.h"
+#include "expr/code_gen.h"
 #include "scenarios/func_stage_fixture.h"
 
 namespace func_stage_test {

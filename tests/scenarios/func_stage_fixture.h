@@ -12,11 +12,11 @@
 #include <random>
 #include <string>
 
-#include "core/expr/eval_state.h"
-#include "core/expr/instruction.h"
+#include "expr/eval_state.h"
+#include "expr/instruction.h"
 #include "platform/headless/headless.h"
 #include "scenarios/scenario_fixture.h"
-#include "stages/input/func_stage.h"
+#include "stages/setup/func_stage.h"
 
 namespace func_stage_test {
 

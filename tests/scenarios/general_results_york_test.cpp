@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/float_traits.h"
-#include "core/stats/chi_square_tail.h"
+#include "platform/base/float_traits.h"
 #include "platform/file_io.h"
+#include "results/chi_square_tail.h"
 #include "scenarios/scenario_fixture.h"
 #include "stages/program_main.h"
 #include "stages/run/run_fixture.h"

@@ -4,9 +4,9 @@
 // a plot dialog ends it without one.
 #include <string>
 
-#include "base/run_time_error.h"
 #include "console/message_box.h"
-#include "core/plot_geometry/plot_settings.h"
+#include "platform/base/run_time_error.h"
+#include "plot/plot_settings.h"
 #include "scenarios/plot_scenario.h"
 #include "stages/program_main.h"
 #include "text/number_text.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "base/float_traits.h"
-#include "core/fit/common_state.h"
+#include "engine/common_state.h"
+#include "platform/base/float_traits.h"
 #include "platform/graphics.h"
 #include "scenarios/plot_scenario.h"
 #include "stages/plot/curve_pixels.h"

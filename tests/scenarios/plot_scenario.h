@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/plot_geometry/plot_settings.h"
 #include "platform/crt.h"
 #include "platform/graphics.h"
+#include "plot/plot_settings.h"
 #include "scenarios/scenario_fixture.h"
 #include "stages/plot/plot_test_support.h"
 #include "stages/program_main.h"

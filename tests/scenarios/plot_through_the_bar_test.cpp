@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/float_traits.h"
-#include "core/plot_geometry/layout.h"
+#include "platform/base/float_traits.h"
+#include "plot/layout.h"
 #include "scenarios/plot_scenario.h"
 #include "stages/plot/graphics_screen.h"
 #include "stages/plot/plot_dialogs.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "base/float_traits.h"
-#include "core/fit/york_problems.h"
+#include "engine/york_problems.h"
+#include "platform/base/float_traits.h"
 #include "scenarios/scenario_fixture.h"
 #include "stages/program_main.h"
 

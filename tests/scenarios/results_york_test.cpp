@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/fit/adj_point_cov.h"
-#include "core/fit/common_state.h"
-#include "core/fit/york_problems.h"
+#include "engine/adj_point_cov.h"
+#include "engine/common_state.h"
+#include "engine/york_problems.h"
 #include "stages/results/result_stages.h"
 #include "stages/run/run_fixture.h"
 #include "stages/stage_actions.h"

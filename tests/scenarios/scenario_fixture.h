@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/expr/eval_state.h"
-#include "core/fit/common_state.h"
+#include "engine/common_state.h"
+#include "expr/eval_state.h"
 #include "platform/headless/headless.h"
 #include "support/test_files.h"
 

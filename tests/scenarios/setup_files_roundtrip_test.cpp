@@ -8,14 +8,14 @@
 #include <sstream>
 #include <string>
 
-#include "core/matrix/float_matrix.h"
-#include "core/matrix/float_vector.h"
+#include "matrix/float_matrix.h"
+#include "matrix/float_vector.h"
 #include "platform/headless/headless.h"
-#include "stages/input/base_stage.h"
-#include "stages/input/errors_dialog.h"
-#include "stages/input/points_stage.h"
-#include "stages/input/setup_test_support.h"
-#include "stages/input/table_dialog.h"
+#include "stages/setup/base_stage.h"
+#include "stages/setup/errors_dialog.h"
+#include "stages/setup/points_stage.h"
+#include "stages/setup/setup_test_support.h"
+#include "stages/setup/table_dialog.h"
 
 namespace {
 

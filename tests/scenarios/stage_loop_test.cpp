@@ -11,10 +11,10 @@
 #include <functional>
 #include <string>
 
-#include "base/float_traits.h"
-#include "core/expr/eval_state.h"
-#include "core/fit/common_state.h"
-#include "core/fit/iteration.h"
+#include "engine/common_state.h"
+#include "engine/iteration.h"
+#include "expr/eval_state.h"
+#include "platform/base/float_traits.h"
 #include "platform/headless/headless.h"
 #include "stages/program_main.h"
 #include "stages/stage_bar.h"

@@ -4,9 +4,9 @@
 
 #include <cfenv>
 
-#include "base/exit_handler.h"
-#include "core/expr/eval_state.h"
-#include "core/expr/evaluator.h"
+#include "expr/eval_state.h"
+#include "expr/evaluator.h"
+#include "platform/base/exit_handler.h"
 
 // Resets everything the evaluators share: the primitive table, the result
 // slots, no compiled function, the evaluator table, zero vectors, the error

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "base/float.h"
-#include "base/float_traits.h"
+#include "platform/base/float.h"
+#include "platform/base/float_traits.h"
 #include "text/number_text.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/plot_geometry/axis_ticks.h"
-#include "core/plot_geometry/plot_state.h"
 #include "platform/graphics.h"
+#include "plot/axis_ticks.h"
+#include "plot/plot_state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The axes of the graph on the graphics screen: the tick marks, axis numbers
 // and dotted grid of both axes, once the range is rounded to ticks and the
-// plot box shrunk (core/plot_geometry/axis_ticks.h).
+// plot box shrunk (plot/axis_ticks.h).
 #pragma once
 
-#include "base/float.h"
+#include "platform/base/float.h"
 
 // Rounds the graph range to ticks, shrinks the box (margins left, right,
 // bottom, top in pixels from the screen edges) in one direction so that the

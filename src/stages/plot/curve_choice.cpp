@@ -1,6 +1,6 @@
 #include "stages/plot/curve_choice.h"
 
-#include "core/plot_geometry/layout.h"
+#include "plot/layout.h"
 #include "stages/plot/range_dialogs.h"
 #include "stages/plot/settings_menus.h"
 

@@ -4,7 +4,7 @@
 // type a curve range and widens the graph range to hold a chosen one.
 #pragma once
 
-#include "core/plot_geometry/plot_settings.h"
-#include "core/plot_geometry/plot_state.h"
+#include "plot/plot_settings.h"
+#include "plot/plot_state.h"
 
 void ChooseCurves(PlotState& st, const PlotInput& in, PlotSettingsRecord& settings);

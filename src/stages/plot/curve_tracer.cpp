@@ -2,14 +2,14 @@
 
 #include <new>
 
-#include "base/run_time_error.h"
 #include "console/message_box.h"
-#include "core/plot_geometry/curve_explicit.h"
-#include "core/plot_geometry/curve_frame.h"
-#include "core/plot_geometry/curve_function.h"
-#include "core/plot_geometry/curve_implicit.h"
-#include "core/plot_geometry/curve_polyline.h"
+#include "platform/base/run_time_error.h"
 #include "platform/graphics.h"
+#include "plot/curve_explicit.h"
+#include "plot/curve_frame.h"
+#include "plot/curve_function.h"
+#include "plot/curve_implicit.h"
+#include "plot/curve_polyline.h"
 #include "stages/plot/viewport_sink.h"
 
 namespace {

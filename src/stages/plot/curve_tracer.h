@@ -3,8 +3,8 @@
 // pixels inside the curve box.
 #pragma once
 
-#include "core/plot_geometry/plot_settings.h"
-#include "core/plot_geometry/plot_state.h"
+#include "plot/plot_settings.h"
+#include "plot/plot_state.h"
 
 // Function k with mode '1' (x2 as a function of x1), '2' (x1 of x2) or '3'
 // ("any" curve), inside curve_box, with the scales, box and graph range of st,

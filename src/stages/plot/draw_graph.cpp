@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "core/expr/eval_state.h"
-#include "core/plot_geometry/error_ellipse.h"
-#include "core/plot_geometry/layout.h"
+#include "expr/eval_state.h"
 #include "platform/graphics.h"
+#include "plot/error_ellipse.h"
+#include "plot/layout.h"
 #include "stages/plot/axes.h"
 #include "stages/plot/curve_tracer.h"
 #include "stages/plot/graph_wait_loop.h"

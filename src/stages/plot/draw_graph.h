@@ -2,8 +2,8 @@
 // the screen (printing on the print key, saving on the first control key).
 #pragma once
 
-#include "core/plot_geometry/plot_settings.h"
-#include "core/plot_geometry/plot_state.h"
+#include "plot/plot_settings.h"
+#include "plot/plot_state.h"
 
 // Draws the whole graph, each element over the ones before: the final layout,
 // the light grey background, the axes with their ticks, numbers and grid

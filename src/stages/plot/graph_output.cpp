@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "base/run_time_error.h"
 #include "console/message_box.h"
+#include "platform/base/run_time_error.h"
 #include "platform/file_io.h"
 #include "platform/graphics.h"
 #include "platform/printer.h"

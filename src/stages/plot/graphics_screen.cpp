@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "base/run_time_error.h"
 #include "console/console.h"
 #include "console/message_box.h"
+#include "platform/base/run_time_error.h"
 #include "platform/crt.h"
 #include "platform/graphics.h"
 #include "platform/graphics_mode.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/exit_handler.h"
-#include "core/plot_geometry/plot_state.h"
+#include "platform/base/exit_handler.h"
+#include "plot/plot_state.h"
 
 // The 80 x 25 text cells and the cursor (column + 100 * row, relative to the
 // output window).

@@ -3,8 +3,8 @@
 // ranges, the user range and the curve ranges.
 #pragma once
 
-#include "core/plot_geometry/plot_settings.h"
-#include "core/plot_geometry/plot_state.h"
+#include "plot/plot_settings.h"
+#include "plot/plot_state.h"
 
 // Fills st (UserMode, PlotBox of the preliminary layout, GraphRange, the
 // curve ranges) and settings from the dialogs; true when a graph is to be

@@ -4,9 +4,9 @@
 
 #include "console/console.h"
 #include "console/message_box.h"
-#include "core/plot_geometry/layout.h"
-#include "core/plot_geometry/plot_settings.h"
 #include "platform/crt.h"
+#include "plot/layout.h"
+#include "plot/plot_settings.h"
 #include "stages/plot/draw_graph.h"
 #include "stages/plot/graphics_screen.h"
 #include "stages/plot/plot_dialogs.h"

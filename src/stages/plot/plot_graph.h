@@ -3,7 +3,7 @@
 // the user; afterwards the text screen is as it was.
 #pragma once
 
-#include "core/plot_geometry/plot_state.h"
+#include "plot/plot_state.h"
 
 // A problem of other than two dimensions gets only a box saying so (and the
 // range setting becomes automatic).

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/fit/common_state.h"
+#include "engine/common_state.h"
 #include "stages/plot/plot_graph.h"
 #include "stages/results/result_stages.h"
 #include "stages/run/run_preparation.h"

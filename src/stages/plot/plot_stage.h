@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "core/plot_geometry/plot_state.h"
+#include "plot/plot_state.h"
 #include "stages/stage_flags.h"
 
 // Calls plot with the arguments of the graph. Before a run: the measuring

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "base/float_traits.h"
+#include "platform/base/float_traits.h"
 #include "platform/graphics.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "base/float.h"
-#include "core/plot_geometry/plot_state.h"
+#include "platform/base/float.h"
+#include "plot/plot_state.h"
 
 // The half-size of every marker: 2 when the box covers more than 0.4 of the
 // full-size area (MaxX - 100 by MaxY - 30 pixels), else 1.

@@ -5,8 +5,8 @@
 #include "console/console.h"
 #include "console/message_box.h"
 #include "console/number_field.h"
-#include "core/plot_geometry/layout.h"
 #include "platform/crt.h"
+#include "plot/layout.h"
 #include "stages/plot/read_float_or_auto.h"
 #include "text/number_text.h"
 

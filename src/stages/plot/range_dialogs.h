@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/plot_geometry/plot_settings.h"
-#include "core/plot_geometry/plot_state.h"
+#include "plot/plot_settings.h"
+#include "plot/plot_state.h"
 
 // How a typed user range holds the first automatic range (every point with
 // its error bars): all of it, part of it, or none of it (the rectangles do not

@@ -2,7 +2,7 @@
 // left empty, so that the dialog takes its automatic value instead.
 #pragma once
 
-#include "base/float.h"
+#include "platform/base/float.h"
 
 // Reads one number at the cursor with the rules of ReadFloatField. entered is
 // true when a valid number was typed and stored in value; it is false, with

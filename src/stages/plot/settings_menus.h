@@ -4,7 +4,7 @@
 // its answer in the plot settings.
 #pragma once
 
-#include "core/plot_geometry/plot_settings.h"
+#include "plot/plot_settings.h"
 
 // The first box; true when the user asks for the menus ("user...").
 // results: after a fit (the box then names the adjusted points and the line).

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/plot_geometry/curve_polyline.h"
+#include "plot/curve_polyline.h"
 
 // Draws on the graphics screen in the current colour, relative to the current
 // viewport. A line with an end that does not fit a 16-bit pixel coordinate is

@@ -5,7 +5,7 @@
 #include "console/user_dir.h"
 #include "platform/file_io.h"
 #include "stages/data_saving.h"
-#include "stages/input/source_menu.h"
+#include "stages/setup/source_menu.h"
 #include "text/number_text.h"
 
 namespace {

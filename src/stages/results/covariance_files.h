@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "core/matrix/float_matrix.h"
+#include "matrix/float_matrix.h"
 
 // Groups = 0: the parameter file with n = PerGroup; otherwise the
 // adjusted-point file with n = PerGroup * Groups. dir is the user directory,

@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "base/float_traits.h"
 #include "console/console.h"
 #include "console/message_box.h"
 #include "console/number_field.h"
 #include "console/user_dir.h"
+#include "platform/base/float_traits.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
 #include "stages/data_saving.h"
-#include "stages/input/source_menu.h"
+#include "stages/setup/source_menu.h"
 #include "text/number_text.h"
 #include "text/uncertainty_format.h"
 

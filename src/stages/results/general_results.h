@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "base/float.h"
-#include "core/matrix/float_matrix.h"
-#include "core/matrix/float_vector.h"
-#include "core/matrix/int_matrix.h"
-#include "core/stats/general_results_values.h"
+#include "matrix/float_matrix.h"
+#include "matrix/float_vector.h"
+#include "matrix/int_matrix.h"
+#include "platform/base/float.h"
+#include "results/general_results_values.h"
 
 // "  Wait...", the values, the block on the screen, then the question whether
 // to save it as "GenInfo.dat" in dir (asked for first when none is named). A

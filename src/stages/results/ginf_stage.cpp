@@ -1,6 +1,6 @@
 // The "GInf" stage: the general results of the last run (chi^2 and its
 // probability, the side correlation, the verdicts and the outliers).
-#include "core/fit/common_state.h"
+#include "engine/common_state.h"
 #include "stages/results/general_results.h"
 #include "stages/results/result_stages.h"
 #include "stages/stage_actions.h"

@@ -1,8 +1,8 @@
 #include "stages/results/opt_stage.h"
 
-#include "base/float_traits.h"
 #include "console/message_box.h"
-#include "core/fit/adj_point_cov.h"
+#include "engine/adj_point_cov.h"
+#include "platform/base/float_traits.h"
 #include "stages/results/result_stages.h"
 #include "stages/stage_actions.h"
 

@@ -8,7 +8,7 @@
 // changes nothing.
 #pragma once
 
-#include "core/fit/common_state.h"
+#include "engine/common_state.h"
 #include "stages/results/recalculate_uncertainties.h"
 
 // The objects of the common state that a rescaling works on, in the forms the

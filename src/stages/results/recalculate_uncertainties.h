@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "base/float.h"
-#include "core/fit/uncertainty_scaling.h"
+#include "engine/uncertainty_scaling.h"
+#include "platform/base/float.h"
 
 // The "Opt" dialog: not rescaled, it offers the multiplication by
 // variance_factor (the answer "3" saves the rescaled input afterwards);

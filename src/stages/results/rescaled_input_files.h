@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "base/float.h"
-#include "core/matrix/float_matrix.h"
+#include "matrix/float_matrix.h"
+#include "platform/base/float.h"
 
 // The input matrix whose rescaled copy "CovarReC.dat" holds.
 struct RescaledCovarianceSource {

@@ -1,8 +1,8 @@
 #include "stages/results/result_stages.h"
 
 #include "console/console.h"
-#include "core/fit/common_state.h"
-#include "core/fit/run_objects.h"
+#include "engine/common_state.h"
+#include "engine/run_objects.h"
 #include "platform/crt.h"
 #include "stages/results/covariance_files.h"
 #include "stages/results/results_listing.h"

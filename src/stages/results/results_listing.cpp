@@ -9,7 +9,7 @@
 #include "platform/crt.h"
 #include "platform/file_io.h"
 #include "stages/data_saving.h"
-#include "stages/input/source_menu.h"
+#include "stages/setup/source_menu.h"
 #include "text/number_text.h"
 #include "text/uncertainty_format.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/matrix/float_matrix.h"
-#include "core/matrix/float_vector.h"
+#include "matrix/float_matrix.h"
+#include "matrix/float_vector.h"
 
 // Groups = 0: the parameters (PerGroup = rUsed items, numbers = ParamList);
 // otherwise Groups used points of PerGroup = d coordinates (numbers =

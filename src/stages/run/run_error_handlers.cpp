@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "base/run_time_error.h"
 #include "console/console.h"
 #include "console/message_box.h"
-#include "core/expr/eval_state.h"
+#include "expr/eval_state.h"
+#include "platform/base/run_time_error.h"
 #include "platform/crt.h"
 #include "text/number_text.h"
 

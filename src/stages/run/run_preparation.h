@@ -1,6 +1,6 @@
 // The preparation of a run on the screen: the storage form, the values read
 // back from "LAST", the memory plan with its messages, then the objects of the
-// run (core/fit/run_objects.h).
+// run (engine/run_objects.h).
 //
 // The entire input covariance matrix is kept in memory for the whole life of
 // the problem (it is not released by a run), so every run uses the values as
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "base/float.h"
-#include "core/matrix/float_matrix.h"
-#include "core/matrix/int_matrix.h"
+#include "matrix/float_matrix.h"
+#include "matrix/int_matrix.h"
+#include "platform/base/float.h"
 
 enum class PreparationOutcome {
   kReady,      // the run objects are in place; the iteration may start

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "base/float_traits.h"
 #include "console/console.h"
 #include "console/message_box.h"
 #include "console/number_field.h"
-#include "core/fit/common_state.h"
-#include "core/fit/iteration.h"
+#include "engine/common_state.h"
+#include "engine/iteration.h"
+#include "platform/base/float_traits.h"
 #include "platform/crt.h"
 #include "stages/run/run_error_handlers.h"
 #include "stages/run/run_preparation.h"

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "base/float_traits.h"
-#include "core/plot_geometry/axis_ticks.h"
-#include "core/plot_geometry/plot_state.h"
+#include "platform/base/float_traits.h"
 #include "platform/graphics.h"
+#include "plot/axis_ticks.h"
+#include "plot/plot_state.h"
 #include "stages/plot/axes.h"
 #include "stages/plot/frame_snapshot.h"
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/plot_geometry/curve_explicit.h"
+#include "plot/curve_explicit.h"
 #include "stages/plot/curve_pixels.h"
 #include "stages/plot/curve_tracer.h"
 

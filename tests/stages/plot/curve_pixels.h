@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/plot_geometry/curve_test_support.h"
-#include "core/plot_geometry/plot_state.h"
 #include "platform/graphics.h"
+#include "plot/curve_test_support.h"
+#include "plot/plot_state.h"
 
 namespace curve_test {
 

@@ -1,7 +1,7 @@
 // Polylines on the graphics screen: a line towards a vertex whose pixel
 // coordinate does not fit 16 bits is cut at the viewport edge and keeps its
 // direction.
-#include "core/plot_geometry/curve_polyline.h"
+#include "plot/curve_polyline.h"
 #include "stages/plot/viewport_sink.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <optional>
 
-#include "base/run_time_error.h"
+#include "platform/base/run_time_error.h"
 #include "platform/headless/headless.h"
 #include "stages/plot/curve_pixels.h"
 

@@ -5,10 +5,10 @@
 #include <ostream>
 #include <string>
 
-#include "base/exit_handler.h"
-#include "base/run_time_error.h"
 #include "console/console.h"
 #include "console/message_box.h"
+#include "platform/base/exit_handler.h"
+#include "platform/base/run_time_error.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
 #include "platform/program_end.h"

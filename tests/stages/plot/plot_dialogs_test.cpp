@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/float_traits.h"
+#include "platform/base/float_traits.h"
 #include "stages/plot/plot_dialogs.h"
 #include "stages/plot/plot_test_support.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/plot_geometry/plot_settings.h"
+#include "plot/plot_settings.h"
 #include "stages/plot/plot_stage.h"
 #include "stages/plot/plot_test_support.h"
 #include "stages/run/run_fixture.h"

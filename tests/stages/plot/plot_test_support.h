@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/plot_geometry/plot_points.h"
-#include "core/plot_geometry/plot_settings.h"
-#include "core/plot_geometry/plot_state.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
+#include "plot/plot_points.h"
+#include "plot/plot_settings.h"
+#include "plot/plot_state.h"
 
 namespace plot_test {
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/plot_geometry/error_ellipse.h"
-#include "core/plot_geometry/layout.h"
-#include "core/plot_geometry/plot_state.h"
 #include "platform/graphics.h"
+#include "plot/error_ellipse.h"
+#include "plot/layout.h"
+#include "plot/plot_state.h"
 #include "stages/plot/frame_snapshot.h"
 #include "stages/plot/point_figures.h"
 

@@ -2,8 +2,8 @@
 // evaluated: the domain-error box on the screen.
 #include <gtest/gtest.h>
 
-#include "core/plot_geometry/central_difference.h"
 #include "platform/headless/headless.h"
+#include "plot/central_difference.h"
 #include "stages/plot/curve_pixels.h"
 #include "stages/screen_reports.h"
 

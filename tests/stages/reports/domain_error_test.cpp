@@ -1,6 +1,6 @@
 // The domain-error report: falling tones, one message box naming the reason
 // and the function, EvalError set, the rest of the evaluation skipped.
-#include "core/expr/domain_error.h"
+#include "expr/domain_error.h"
 
 #include "console/message_box.h"
 #include "stages/reports/report_test.h"

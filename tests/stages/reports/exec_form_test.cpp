@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "core/expr/code_gen.h"
-#include "core/expr/elementary.h"
-#include "core/expr/exec_form.h"
-#include "core/expr/primitives.h"
-#include "core/expr/random.h"
+#include "expr/code_gen.h"
+#include "expr/elementary.h"
+#include "expr/exec_form.h"
+#include "expr/primitives.h"
+#include "expr/random.h"
 #include "stages/reports/report_test.h"
 
 namespace expr_test {

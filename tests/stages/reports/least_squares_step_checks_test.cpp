@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "base/exit_handler.h"
-#include "base/float_traits.h"
-#include "base/run_time_error.h"
-#include "core/fit/least_squares_step.h"
-#include "core/matrix/float_matrix.h"
-#include "core/matrix/progress.h"
+#include "engine/least_squares_step.h"
+#include "matrix/float_matrix.h"
+#include "matrix/progress.h"
+#include "platform/base/exit_handler.h"
+#include "platform/base/float_traits.h"
+#include "platform/base/run_time_error.h"
 #include "platform/headless/headless.h"
 #include "stages/screen_reports.h"
 #include "support/test_names.h"

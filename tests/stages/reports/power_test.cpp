@@ -3,7 +3,7 @@
 // and no false overflow where the power itself is representable.
 #include <cmath>
 
-#include "core/expr/elementary.h"
+#include "expr/elementary.h"
 #include "stages/reports/report_test.h"
 
 namespace expr_test {

@@ -1,7 +1,7 @@
 // ProgressTick: the turning digit at the cursor and the stop request.
 #include <gtest/gtest.h>
 
-#include "core/matrix/progress.h"
+#include "matrix/progress.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
 #include "stages/screen_reports.h"

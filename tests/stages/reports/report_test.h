@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/expr/expr_test_support.h"
+#include "expr/expr_test_support.h"
 #include "platform/headless/headless.h"
 #include "stages/screen_reports.h"
 

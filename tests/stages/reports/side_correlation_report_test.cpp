@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "core/expr/eval_state.h"
-#include "core/stats/side_correlation_fixture.h"
+#include "expr/eval_state.h"
 #include "platform/headless/headless.h"
+#include "results/side_correlation_fixture.h"
 #include "stages/screen_reports.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The special functions: values against the C++ library's special functions
 // and hand values, to the accuracy of their approximations, and their domain
 // reports.
-#include "core/expr/special_functions.h"
+#include "expr/special_functions.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/matrix/float_matrix.h"
+#include "matrix/float_matrix.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
 #include "stages/results/covariance_files.h"

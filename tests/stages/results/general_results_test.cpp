@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/expr/code_gen.h"
-#include "core/expr/eval_state.h"
-#include "core/expr/evaluator.h"
-#include "core/matrix/float_matrix.h"
-#include "core/matrix/int_matrix.h"
+#include "expr/code_gen.h"
+#include "expr/eval_state.h"
+#include "expr/evaluator.h"
+#include "matrix/float_matrix.h"
+#include "matrix/int_matrix.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
 #include "platform/headless/headless.h"

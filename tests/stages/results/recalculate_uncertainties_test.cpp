@@ -11,10 +11,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "base/float_traits.h"
-#include "core/fit/adj_point_cov.h"
-#include "core/fit/common_state.h"
-#include "core/fit/york_problems.h"
+#include "engine/adj_point_cov.h"
+#include "engine/common_state.h"
+#include "engine/york_problems.h"
+#include "platform/base/float_traits.h"
 #include "stages/results/opt_stage.h"
 #include "stages/results/result_stages.h"
 #include "stages/run/run_fixture.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fit/common_state.h"
-#include "core/fit/york_problems.h"
+#include "engine/common_state.h"
+#include "engine/york_problems.h"
 #include "stages/results/rescaled_input_files.h"
 #include "stages/run/run_fixture.h"
 #include "stages/stage_actions.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/matrix/float_matrix.h"
-#include "core/matrix/float_vector.h"
+#include "matrix/float_matrix.h"
+#include "matrix/float_vector.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
 #include "platform/headless/headless.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "base/exit_handler.h"
-#include "base/run_time_error.h"
-#include "core/expr/random.h"
-#include "core/fit/derivatives.h"
-#include "core/fit/equations.h"
-#include "core/matrix/parallel.h"
-#include "core/matrix/progress.h"
+#include "engine/derivatives.h"
+#include "engine/equations.h"
+#include "expr/random.h"
+#include "matrix/parallel.h"
+#include "matrix/progress.h"
+#include "platform/base/exit_handler.h"
+#include "platform/base/run_time_error.h"
 #include "stages/run/fit_digest.h"
 #include "stages/run/run_preparation.h"
 #include "stages/screen_reports.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "core/fit/common_state.h"
-#include "core/fit/iteration.h"
-#include "core/fit/run_problem.h"
+#include "engine/common_state.h"
+#include "engine/iteration.h"
+#include "engine/run_problem.h"
 #include "platform/headless/headless.h"
 #include "stages/results/result_stages.h"
 #include "stages/stage_actions.h"

@@ -13,9 +13,9 @@
 #include <ostream>
 #include <string>
 
-#include "core/fit/equations.h"
-#include "core/matrix/parallel.h"
-#include "core/matrix/progress.h"
+#include "engine/equations.h"
+#include "matrix/parallel.h"
+#include "matrix/progress.h"
 #include "stages/run/fit_digest.h"
 
 namespace run_test {

@@ -1,7 +1,7 @@
 // The messages of the memory plan on the screen.
 #include <gtest/gtest.h>
 
-#include "core/fit/memory_plan.h"
+#include "engine/memory_plan.h"
 #include "platform/headless/headless.h"
 #include "stages/memory_plan_report.h"
 

@@ -2,7 +2,7 @@
 // order the functions list their points in.
 #include <gtest/gtest.h>
 
-#include "core/fit/common_state.h"
+#include "engine/common_state.h"
 #include "stages/run/run_fixture.h"
 
 namespace run_test {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/exit_handler.h"
-#include "core/expr/eval_state.h"
-#include "core/fit/common_state.h"
-#include "core/matrix/block_memory.h"
+#include "engine/common_state.h"
+#include "expr/eval_state.h"
+#include "matrix/block_memory.h"
+#include "platform/base/exit_handler.h"
 #include "platform/program_end.h"
 #include "stages/run/run_error_handlers.h"
 #include "stages/run/run_fixture.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/fit/common_state.h"
-#include "core/fit/iteration.h"
+#include "engine/common_state.h"
+#include "engine/iteration.h"
 #include "stages/run/run_fixture.h"
 
 namespace run_test {

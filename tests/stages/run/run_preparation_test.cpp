@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/fit/common_state.h"
+#include "engine/common_state.h"
 #include "stages/run/run_fixture.h"
 #include "stages/run/run_preparation.h"
 #include "stages/stage_actions.h"

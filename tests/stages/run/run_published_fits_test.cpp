@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "core/fit/common_state.h"
-#include "core/fit/iteration.h"
-#include "core/fit/york_problems.h"
+#include "engine/common_state.h"
+#include "engine/iteration.h"
+#include "engine/york_problems.h"
 #include "stages/run/run_fixture.h"
 
 namespace run_test {

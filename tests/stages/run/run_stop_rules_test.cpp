@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fit/common_state.h"
-#include "core/fit/iteration.h"
+#include "engine/common_state.h"
+#include "engine/iteration.h"
 #include "stages/program_main.h"
 #include "stages/run/run_fixture.h"
 

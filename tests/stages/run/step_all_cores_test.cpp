@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "base/float_traits.h"
-#include "base/run_time_error.h"
-#include "core/fit/least_squares_internal.h"
-#include "core/fit/least_squares_step.h"
-#include "core/matrix/float_matrix.h"
-#include "core/matrix/matrix_test_util.h"
-#include "core/matrix/parallel.h"
+#include "engine/least_squares_internal.h"
+#include "engine/least_squares_step.h"
+#include "matrix/float_matrix.h"
+#include "matrix/matrix_test_util.h"
+#include "matrix/parallel.h"
+#include "platform/base/float_traits.h"
+#include "platform/base/run_time_error.h"
 #include "platform/headless/headless.h"
 #include "stages/screen_reports.h"
 

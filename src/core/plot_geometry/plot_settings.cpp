@@ -1,8 +1,0 @@
-#include "core/plot_geometry/plot_settings.h"
-
-PlotSettingsRecord& PlotSettings() {
-  static PlotSettingsRecord settings;
-  return settings;
-}
-
-void ResetPlotSettings() { PlotSettings() = PlotSettingsRecord{}; }

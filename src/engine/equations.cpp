@@ -1,0 +1,193 @@
+#include "engine/equations.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/derivatives.h"
+#include "expr/eval_state.h"
+#include "expr/evaluator.h"
+#include "matrix/float_fast.h"
+#include "matrix/parallel.h"
+#include "matrix/progress.h"
+
+EquationForming EquationFormingWay = EquationForming::kBatched;
+
+namespace {
+
+constexpr int kFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+
+// One function-point connection: function k through used point p, equation e.
+struct Connection {
+  int k, p, e;
+};
+
+// The connections in the order their equations are formed, found by their
+// running number t = 0 .. Count()-1 (function by function; nothing of the
+// size of the problem is kept).
+class Connections {
+ public:
+  explicit Connections(CommonState& st) : st_(st) {
+    start_.push_back(0);
+    for (int k = 1; k <= st.nf; ++k) {
+      const int16_t* row = st.FunctionPoints.RowPtr(k);
+      int j = 0;
+      while (j < st.FunctionPoints.Cols() && row[j] != 0) ++j;
+      start_.push_back(start_.back() + j);
+    }
+  }
+  int Count() const { return start_.back(); }
+  Connection At(int t) const {
+    int k = 1;
+    while (start_[static_cast<size_t>(k)] <= t) ++k;
+    const int p = st_.FunctionPoints.RowPtr(k)[t - start_[static_cast<size_t>(k - 1)]];
+    return {k, p, st_.CompactMode ? p : t + 1};
+  }
+  // The last connection of function k is t (and k has one).
+  bool LastOfItsFunction(int t) const {
+    const Connection c = At(t);
+    return start_[static_cast<size_t>(c.k)] == t + 1;
+  }
+
+ private:
+  CommonState& st_;
+  std::vector<int> start_;  // start_[k]: the running number of function k+1's first
+};
+
+// The equation of connection c in context ctx: the coordinates of its point
+// into ctx.X, the derivatives into A and B, the value into Misclosures. False
+// when the evaluation met a domain error (ctx.Error). With a base (a
+// deferring context) the function is evaluated at the point first and every
+// derivative starts from that evaluation, whose value is the misclosure; the
+// main context evaluates in the order the derivatives state.
+bool FormOne(EvalContext& ctx, CommonState& st, const Connection& c, EvaluationBase* point = nullptr) {
+  const int d = st.d;
+  FloatMatrix& a = *st.ParamJacobian;
+  FloatMatrix& b = *st.CoordJacobian;
+  const IndexSet& uses = FunctionParams[static_cast<size_t>(c.k)];
+  ctx.Function = c.k;
+  const int base = (c.p - 1) * d;
+  for (int i = 1; i <= d; ++i) ctx.X[i] = float_fast::Load(st.AdjCoords[static_cast<size_t>(base + i)]);
+  if (point != nullptr) {
+    point->Take(ctx, c.k);
+    if (ctx.Error) return false;
+  }
+  for (int s = 1; s <= st.rUsed; ++s) {
+    const int q = st.ParamList[static_cast<size_t>(s)];
+    Float& dst = *a.ElemPtr(c.e, s);
+    if (uses.Contains(q)) {
+      DerivByParameter(ctx, c.k, q, dst, st.UsedParamSteps.RowPtr(s), point);
+      if (ctx.Error) return false;
+    } else {
+      dst = 0;
+    }
+  }
+  for (int i = 1; i <= d; ++i) {
+    const int u = base + i;
+    Float& dst = st.CompactMode ? *b.ElemPtr(1, u) : *b.ElemPtr(c.e, u);
+    DerivByCoordinate(ctx, c.k, i, dst, st.UsedCoordSteps.RowPtr(u), point);
+    if (ctx.Error) return false;
+  }
+  float_fast::Store(st.Misclosures[static_cast<size_t>(c.e)], point != nullptr ? point->Value() : ctx.Evaluate(c.k));
+  return !ctx.Error;
+}
+
+// Connections from..end in the main context, one by one.
+bool FormOneByOne(CommonState& st, const Connections& list, int from) {
+  for (int t = from; t < list.Count(); ++t) {
+    if (!FormOne(MainEvalContext, st, list.At(t))) return false;
+    ProgressTick();
+  }
+  return true;
+}
+
+bool DrawsRandomNumbers(const CommonState& st) {
+  for (int k = 1; k <= st.nf; ++k) {
+    PrepareEvaluation(k);
+    if (CompiledFunctions[static_cast<size_t>(k)].Exec.draws_random) return true;
+  }
+  return false;
+}
+
+// One context per thread, holding what the functions address, with the
+// parameters and coordinates of the main context.
+std::vector<std::unique_ptr<WorkerEvalContext>> ThreadContexts(const CommonState& st) {
+  int x_count = st.d, a_count = st.r, slots = 1;
+  for (int k = 1; k <= st.nf; ++k) {
+    const CompiledFunction& f = CompiledFunctions[static_cast<size_t>(k)];
+    x_count = std::max(x_count, f.Exec.max_coordinate);
+    a_count = std::max(a_count, f.Exec.max_parameter);
+    slots = std::max(slots, static_cast<int>(f.Exec.steps.size()) - 1);
+  }
+  x_count = std::min(x_count, MaxParams);
+  a_count = std::min(a_count, MaxParams);
+  std::vector<std::unique_ptr<WorkerEvalContext>> contexts;
+  for (int t = 0; t < parallel::ThreadCount(); ++t) {
+    auto ctx = std::make_unique<WorkerEvalContext>();
+    ctx->Reserve(x_count, a_count, slots);
+    std::copy(XVector.begin() + 1, XVector.begin() + 1 + x_count, ctx->X + 1);
+    std::copy(AVector.begin() + 1, AVector.begin() + 1 + a_count, ctx->A + 1);
+    contexts.push_back(std::move(ctx));
+  }
+  return contexts;
+}
+
+// The main context as the one-by-one way leaves it: the result slots of each
+// function's last evaluation (the value at its last point), in the order of
+// the functions, so the last point's coordinates stay in XVector.
+void LeaveMainContext(CommonState& st, const Connections& list) {
+  for (int t = 0; t < list.Count(); ++t) {
+    if (!list.LastOfItsFunction(t)) continue;
+    const Connection c = list.At(t);
+    const int base = (c.p - 1) * st.d;
+    for (int i = 1; i <= st.d; ++i) XVector[static_cast<size_t>(i)] = st.AdjCoords[static_cast<size_t>(base + i)];
+    MainEvalContext.Evaluate(c.k);
+  }
+}
+
+// About the multiply-adds of one equation: 11 evaluations per derivative.
+double EquationWork(const CommonState& st) {
+  int instructions = 1;
+  for (int k = 1; k <= st.nf; ++k) instructions = std::max(instructions, CompiledFunctions[static_cast<size_t>(k)].Count);
+  return (st.rUsed + st.d) * (11.0 * instructions + 100);
+}
+
+bool FormBatched(CommonState& st, const Connections& list) {
+  const auto contexts = ThreadContexts(st);
+  std::vector<EvaluationBase> points(contexts.size());
+  std::fexcept_t caller_flags;
+  std::fegetexceptflag(&caller_flags, FE_ALL_EXCEPT);
+  // Every thread starts the loop with clear flags (the workers start every
+  // job so); an equation after which they are still clear leaves them clear
+  // for the next.
+  std::feclearexcept(FE_ALL_EXCEPT);
+  const std::function<int(int, int)> item = [&](int slot, int i) {
+    EvalContext& ctx = *contexts[static_cast<size_t>(slot)];
+    const bool ok = FormOne(ctx, st, list.At(i), &points[static_cast<size_t>(slot)]);
+    if (ok && std::fetestexcept(kFaults) == 0) return 0;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    return 1;
+  };
+  const std::function<void(int, int)> tick = [](int first, int end) { ProgressTicks(end - first); };
+  const int count = list.Count();
+  const parallel::Failure failure = parallel::OrderedFor(count, parallel::GrainFor(count, EquationWork(st)), item, tick);
+  std::fesetexceptflag(&caller_flags, FE_ALL_EXCEPT);
+  // From the first equation that failed on, one by one with every evaluation
+  // checked: it reports (or raises) what it met, or, when the flags only told
+  // of a fault that no evaluation had, it succeeds and the rest follow.
+  if (failure && !FormOneByOne(st, list, failure.item)) return false;
+  LeaveMainContext(st, list);
+  return true;
+}
+
+}  // namespace
+
+bool FormEquations(CommonState& st) {
+  const Connections list(st);
+  const bool one_by_one = EquationFormingWay == EquationForming::kOneByOne || DrawsRandomNumbers(st);
+  const bool formed = one_by_one ? FormOneByOne(st, list, 0) : FormBatched(st, list);
+  if (formed) CurrentFunction = st.nf;
+  return formed;
+}

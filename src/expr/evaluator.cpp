@@ -1,0 +1,225 @@
+#include "expr/evaluator.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cfenv>
+#include <cstring>
+#include <utility>
+
+#include "expr/elementary.h"
+#include "expr/exec_form.h"
+#include "expr/op_codes.h"
+#include "expr/primitives.h"
+#include "matrix/parallel.h"
+#include "platform/base/run_time_error.h"
+
+namespace {
+
+constexpr int kFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+
+// The value of an operand that is none.
+constexpr Extended kNoOperand[1] = {0.0L};
+
+thread_local EvalContext* t_reporting = nullptr;
+
+// Flags a context for the duration of one of its evaluations.
+class Running {
+ public:
+  explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Running() { flag_ = false; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// The deferring context whose evaluation runs on this thread.
+class Reporting {
+ public:
+  explicit Reporting(EvalContext& c) { t_reporting = &c; }
+  ~Reporting() { t_reporting = nullptr; }
+  Reporting(const Reporting&) = delete;
+  Reporting& operator=(const Reporting&) = delete;
+};
+
+// One step: the operations of the common arithmetic in place, every other
+// one by its primitive. base[kind] is the vector of each operand kind; with
+// kPrevious the result of the step run just before is `previous`.
+template <bool kPrevious>
+[[gnu::always_inline]] inline Extended Step(const ExecStep& s, const Extended* const* base, Extended previous) {
+  auto arg = [&](int t) {
+    const uint8_t kind = s.kind[static_cast<size_t>(t)];
+    if (kPrevious && kind == kExecPrevious) return previous;
+    return base[kind][s.index[static_cast<size_t>(t)]];
+  };
+  switch (s.op) {
+    case kOpIden:
+      return arg(0);
+    case kOpNeg:
+      return -arg(0);
+    case kOpAdd:
+      return arg(0) + arg(1);
+    case kOpSub:
+      return arg(0) - arg(1);
+    case kOpMult:
+      return arg(0) * arg(1);
+    case kOpSqr: {
+      const Extended v = arg(0);
+      return v * v;
+    }
+    case kExecProductPower: {
+      const Extended v = arg(0);
+      return s.n1 == 2 ? ProductPower(v, 2) : ProductPower(v, s.n1);
+    }
+    case kOpPi:
+      return kPi;
+    case kOpDiv: {
+      const Extended d = arg(1);
+      if (d != 0) return arg(0) / d;
+      break;  // its primitive reports the division by zero
+    }
+    default:
+      break;
+  }
+  return PrimitiveTable[s.op](PrimArgs{arg(0), arg(1), arg(2), s.n1, s.n2});
+}
+
+// Runs the steps from the last to the first (or those listed, highest first)
+// while the context's error is clear; each result goes into the slot of its
+// step. Answers slot 1 (kept at hand when step 1 ran last).
+[[gnu::always_inline]] inline Extended Execute(const ExecForm& e, const Extended* x, const Extended* a,
+                                              Extended* slots, const bool& error, const std::vector<int32_t>* only) {
+  const Extended* const base[6] = {kNoOperand, slots, e.constants.data(), x, a, slots};
+  const ExecStep* steps = e.steps.data();
+  Extended value = 0.0L;
+  int last = 0;
+  if (only == nullptr) {
+    for (int n = static_cast<int>(e.steps.size()) - 1; n >= 1 && !error; --n) {
+      value = Step<true>(steps[n], base, value);
+      slots[n] = value;
+      last = n;
+    }
+  } else {
+    for (const int32_t n : *only) {
+      if (error) break;
+      value = Step<false>(steps[n], base, 0.0L);
+      slots[n] = value;
+      last = n;
+    }
+  }
+  return last == 1 && !error ? value : slots[1];
+}
+
+template <int... K>
+constexpr std::array<UserFunction, kMaxFunctions + 1> MakeEntries(std::integer_sequence<int, K...>) {
+  return {nullptr, &EvalUserFunc<K + 1>...};
+}
+
+constexpr std::array<UserFunction, kMaxFunctions + 1> kEntries =
+    MakeEntries(std::make_integer_sequence<int, kMaxFunctions>{});
+
+}  // namespace
+
+EvalContext& ReportingContext() { return t_reporting != nullptr ? *t_reporting : MainEvalContext; }
+
+Extended EvalContext::Run(int k, const std::vector<int32_t>* only) {
+  if (k < 1 || k > kMaxFunctions) return Slots[1];
+  CompiledFunction& f = CompiledFunctions[static_cast<size_t>(k)];
+  if (defers_reports_) {
+    // Prepared on the main thread beforehand; a function that is not is
+    // reported as failed work, which the caller then redoes in the main context.
+    if (!ExecFormCurrent(f)) {
+      Error = true;
+      return Slots[1];
+    }
+    Reporting reporting(*this);
+    return Execute(f.Exec, X, A, Slots, Error, only);
+  }
+  assert(!parallel::OnWorkerThread());
+  if (!ExecFormCurrent(f)) BuildExecForm(f);
+
+  // The caller's own fault flags are kept aside so that only the faults of
+  // this evaluation are raised below (the common case has none: no cost).
+  const bool caller_flags = std::fetestexcept(kFaults) != 0;
+  std::fexcept_t saved{};
+  if (caller_flags) {
+    std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+  }
+  Extended value;
+  {
+    Running running(evaluating_);
+    value = Execute(f.Exec, X, A, Slots, Error, only);
+  }
+  if (std::fetestexcept(kFaults) != 0) RaiseFloatFaults();
+  if (caller_flags) std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+  return value;
+}
+
+Extended EvaluationBase::Take(EvalContext& ctx, int k) {
+  assert(ctx.DefersReports());
+  k_ = k;
+  value_ = ctx.Evaluate(k);
+  const size_t count = k >= 1 && k <= kMaxFunctions ? static_cast<size_t>(CompiledFunctions[static_cast<size_t>(k)].Count) : 0;
+  // The copy keeps a cache line (four values) free at both ends: another
+  // thread's base may stand next to it.
+  slots_.resize(count + 1 + 8);
+  std::copy(ctx.Slots, ctx.Slots + count + 1, slots_.begin() + 4);
+  return value_;
+}
+
+void EvaluationBase::Restore(EvalContext& ctx) const { std::copy(slots_.begin() + 4, slots_.end() - 4, ctx.Slots); }
+
+VaryingEvaluation::VaryingEvaluation(EvalContext& ctx, int k, bool parameter, int element,
+                                     const EvaluationBase* base)
+    : ctx_(ctx), k_(k), parameter_(parameter), element_(element), base_(base) {
+  if (base_ == nullptr) return;
+  assert(base_->Function() == k && ctx.DefersReports());
+  const CompiledFunction& f = CompiledFunctions[static_cast<size_t>(k)];
+  if (!ExecFormCurrent(f) || f.Exec.draws_random) {
+    base_ = nullptr;  // evaluated as without a base (the caller fails the work)
+    return;
+  }
+  form_ = &f.Exec;
+  dependents_ = parameter_ ? &form_->VaryingA(element_) : &form_->VaryingX(element_);
+  point_ = (parameter_ ? ctx.A : ctx.X)[element_];
+  base_->Restore(ctx);
+}
+
+VaryingEvaluation::~VaryingEvaluation() {
+  if (form_ != nullptr && ctx_.DefersReports()) t_reporting = nullptr;
+}
+
+Extended VaryingEvaluation::operator()() {
+  if (dependents_ == nullptr) {
+    const Extended value = ctx_.Evaluate(k_);  // (makes the evaluators' form current)
+    if (k_ < 1 || k_ > kMaxFunctions || !ExecFormCurrent(CompiledFunctions[static_cast<size_t>(k_)])) return value;
+    form_ = &CompiledFunctions[static_cast<size_t>(k_)].Exec;
+    dependents_ = parameter_ ? &form_->VaryingA(element_) : &form_->VaryingX(element_);
+    return value;
+  }
+  if (!ctx_.DefersReports()) return ctx_.EvaluateAgain(k_, *dependents_);
+  if (base_ != nullptr) {
+    const Extended t = (parameter_ ? ctx_.A : ctx_.X)[element_];
+    if (std::memcmp(&t, &point_, 10) == 0) return base_->Value();
+  }
+  t_reporting = &ctx_;  // until the series ends
+  return Execute(*form_, ctx_.X, ctx_.A, ctx_.Slots, ctx_.Error, dependents_);
+}
+
+Extended EvaluateFunction(int k) { return MainEvalContext.Run(k); }
+
+void PrepareEvaluation(int k) {
+  if (k < 1 || k > kMaxFunctions) return;
+  CompiledFunction& f = CompiledFunctions[static_cast<size_t>(k)];
+  if (!ExecFormCurrent(f)) BuildExecForm(f);
+}
+
+UserFunction EvaluatorEntry(int k) { return (k >= 1 && k <= kMaxFunctions) ? kEntries[static_cast<size_t>(k)] : nullptr; }
+
+void FillUserFuncTable() {
+  for (int k = 1; k <= kMaxFunctions; ++k) UserFuncTable[static_cast<size_t>(k)] = kEntries[static_cast<size_t>(k)];
+}
+
+void InitEvalUnit() { FillPrimitiveTable(); }

@@ -1,0 +1,8 @@
+#include "plot/plot_settings.h"
+
+PlotSettingsRecord& PlotSettings() {
+  static PlotSettingsRecord settings;
+  return settings;
+}
+
+void ResetPlotSettings() { PlotSettings() = PlotSettingsRecord{}; }

@@ -1,0 +1,222 @@
+// The kernels on all cores give the bits of the general way (every element
+// read through the virtual Get, one row or step after the other), also when
+// the matrix is singular part way, and raise the first fault in order after
+// the same progress ticks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "matrix/float_matrix.h"
+#include "matrix/kernels.h"
+#include "matrix/matrix_test_util.h"
+#include "matrix/parallel.h"
+#include "matrix/progress.h"
+#include "platform/base/float_traits.h"
+#include "platform/base/run_time_error.h"
+
+namespace {
+
+using matrix_test::CopyInto;
+using matrix_test::Indirect;
+
+// The stored bytes agree (a zero keeps its sign).
+::testing::AssertionResult SameBits(const FloatMatrix& a, const FloatMatrix& b) {
+  if (a.Rows() != b.Rows() || a.Cols() != b.Cols()) return ::testing::AssertionFailure() << "sizes differ";
+  for (int i = 1; i <= a.Rows(); ++i) {
+    if (std::memcmp(a.RowPtr(i), b.RowPtr(i), FloatMatrix::RowBytes(a.Cols())) != 0) {
+      return ::testing::AssertionFailure() << "row " << i << " differs";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void FillMixed(FloatMatrix& m, std::mt19937& gen, int spread = 8) {
+  std::uniform_real_distribution<double> mant(-1.0, 1.0);
+  std::uniform_int_distribution<int> ex(-spread, spread);
+  for (int i = 1; i <= m.Rows(); ++i)
+    for (int j = 1; j <= m.Cols(); ++j) *m.StoredElemPtr(i, j) = std::ldexp(mant(gen), ex(gen));
+}
+
+// What a kernel call did: its error word or fault, and its ticks.
+struct Call {
+  int err = -1;
+  int fault = 0;
+  uint64_t ticks = 0;
+  bool operator==(const Call&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Call& c) {
+  return os << "err " << c.err << ", fault " << c.fault << ", ticks " << c.ticks;
+}
+
+Call Make(const std::function<void(int&)>& kernel) {
+  Call c;
+  const uint64_t before = ProgressTickCount;
+  try {
+    kernel(c.err);
+  } catch (const RunTimeError& e) {
+    c.fault = e.Code();
+  }
+  c.ticks = ProgressTickCount - before;
+  return c;
+}
+
+class AllCores : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { parallel::SetThreadCount(GetParam()); }
+  void TearDown() override { parallel::SetThreadCount(0); }
+
+  // InvertLU of m both ways: the same error word, ticks and bits of A and B.
+  Call ExpectInverseAsTheGeneralWay(const FloatMatrix& m) {
+    const int n = m.Rows();
+    FloatMatrix a(n, n), b(n, n);
+    Indirect ai(n, n), bi(n, n);
+    CopyInto(m, a);
+    CopyInto(m, ai);
+    const Call want = Make([&](int& err) { InvertLU(ai, bi, n, err); });
+    EXPECT_EQ(Make([&](int& err) { InvertLU(a, b, n, err); }), want);
+    if (want.fault == 0) {
+      EXPECT_TRUE(SameBits(a, ai));
+      EXPECT_TRUE(SameBits(b, bi));
+    }
+    return want;
+  }
+};
+
+std::string ThreadsName(const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Threads"; }
+
+TEST_P(AllCores, InverseOverSeveralPanels) {
+  std::mt19937 gen(11);
+  for (int n : {2, 3, 23, 24, 25, 47, 48, 49, 100, 130}) {
+    SCOPED_TRACE(n);
+    FloatMatrix m(n, n);
+    FillMixed(m, gen);
+    ExpectInverseAsTheGeneralWay(m);
+  }
+}
+
+// A column of zeros makes step k find no pivot: the partial decomposition is
+// the general way's, at a panel's start, inside one, at its end and at the
+// last step.
+TEST_P(AllCores, SingularAtEveryPlaceOfAPanel) {
+  std::mt19937 gen(12);
+  const int n = 60;
+  for (int k : {1, 2, 23, 24, 25, 30, 48, 49, 59, 60}) {
+    SCOPED_TRACE(k);
+    FloatMatrix m(n, n);
+    FillMixed(m, gen);
+    for (int i = 1; i <= n; ++i) *m.StoredElemPtr(i, k) = 0;
+    ExpectInverseAsTheGeneralWay(m);
+    FloatMatrix a(n, n), b(n, n);
+    CopyInto(m, a);
+    int err = 0;
+    InvertLU(a, b, n, err);
+    EXPECT_EQ(err, 2);
+  }
+}
+
+// Values out of the range of Float in the decomposition: the lower right
+// block of rows and columns 41..90 is near the largest Float (and the block
+// left of it zero), so the updates of step 41 overflow. The ticks stop at
+// that step (one per step).
+TEST_P(AllCores, FaultInTheDecomposition) {
+  std::mt19937 gen(13);
+  const int n = 90;
+  FloatMatrix m(n, n);
+  FillMixed(m, gen, 0);
+  for (int i = 41; i <= n; ++i) {
+    for (int j = 1; j <= 40; ++j) *m.StoredElemPtr(i, j) = 0;
+    for (int j = 41; j <= n; ++j) *m.StoredElemPtr(i, j) = (m.StoredGet(i, j) < 0 ? -0.9L : 0.9L) * Float::Max();
+  }
+  const Call c = ExpectInverseAsTheGeneralWay(m);
+  EXPECT_EQ(c.fault, kFloatOverflow);
+  EXPECT_GE(c.ticks, 40u);
+  EXPECT_LE(c.ticks, 42u);
+}
+
+// An upper triangle of 1 on the diagonal and -g above it: the inverse of U
+// grows like (1 + g)^(j - i), beyond Float from about column 60 on, after the
+// ticks of the decomposition (81) and of the inverse of L (80).
+TEST_P(AllCores, FaultInTheInverseOfU) {
+  const int n = 90;
+  const Extended g = std::exp(std::log(static_cast<Extended>(Float::Max())) / 59) - 1;
+  FloatMatrix m(n, n);
+  for (int i = 1; i <= n; ++i) {
+    *m.StoredElemPtr(i, i) = 1;
+    for (int j = i + 1; j <= n; ++j) *m.StoredElemPtr(i, j) = -g;
+  }
+  const Call c = ExpectInverseAsTheGeneralWay(m);
+  EXPECT_EQ(c.fault, kFloatOverflow);
+  EXPECT_GT(c.ticks, 161u + 40u);
+  EXPECT_LT(c.ticks, 161u + 70u);
+}
+
+TEST_P(AllCores, ProductsAsTheGeneralWay) {
+  std::mt19937 gen(14);
+  const int n1 = 70, n2 = 90, n3 = 60, n4 = 80;
+  for (int flags = 0; flags < 16; ++flags) {
+    const bool tx = flags & 1, ty = flags & 2, tz = flags & 4, rf = flags & 8;
+    SCOPED_TRACE(flags);
+    FloatMatrix x(tx ? n2 : n1, tx ? n1 : n2), y(ty ? n3 : n2, ty ? n2 : n3), z(tz ? n4 : n3, tz ? n3 : n4),
+        r(n1, n4);
+    Indirect xi(x.Rows(), x.Cols()), yi(y.Rows(), y.Cols()), zi(z.Rows(), z.Cols()), ri(n1, n4);
+    FillMixed(x, gen);
+    FillMixed(y, gen);
+    FillMixed(z, gen);
+    CopyInto(x, xi);
+    CopyInto(y, yi);
+    CopyInto(z, zi);
+    const Call want = Make([&](int& err) { TripleProduct(xi, yi, zi, ri, n1, n2, n3, n4, tx, ty, tz, rf, err); });
+    EXPECT_EQ(Make([&](int& err) { TripleProduct(x, y, z, r, n1, n2, n3, n4, tx, ty, tz, rf, err); }), want);
+    EXPECT_TRUE(SameBits(r, ri));
+  }
+  FloatMatrix x(n1, n2), y(n2, n3), r(n1, n3);
+  Indirect xi(n1, n2), yi(n2, n3), ri(n1, n3);
+  FillMixed(x, gen);
+  FillMixed(y, gen);
+  CopyInto(x, xi);
+  CopyInto(y, yi);
+  const Call want = Make([&](int& err) { MatMul(xi, yi, ri, n1, n2, n3, err); });
+  EXPECT_EQ(Make([&](int& err) { MatMul(x, y, r, n1, n2, n3, err); }), want);
+  EXPECT_TRUE(SameBits(r, ri));
+  FloatVector v = MakeFloatVector(n2), w = MakeFloatVector(n1);
+  for (int j = 1; j <= n2; ++j) v[j] = std::ldexp(1.0L / (j + 2), j % 7);
+  for (int j = 1; j <= n1; ++j) w[j] = std::ldexp(1.0L / (j + 5), -(j % 5));
+  FloatVector m1 = MakeFloatVector(n1), m2 = MakeFloatVector(n1), t1 = MakeFloatVector(n2), t2 = MakeFloatVector(n2);
+  int err = 0;
+  MatVec(x, v, m1, n1, n2, err);
+  MatVec(xi, v, m2, n1, n2, err);
+  EXPECT_EQ(std::memcmp(m1.data(), m2.data(), m1.size() * sizeof(Float)), 0);
+  MatTVec(x, w, t1, n2, n1, err);
+  MatTVec(xi, w, t2, n2, n1, err);
+  EXPECT_EQ(std::memcmp(t1.data(), t2.data(), t1.size() * sizeof(Float)), 0);
+}
+
+// Row 37 of X is so large that its intermediate row overflows; rows after it
+// overflow too.
+TEST_P(AllCores, FaultOfAProductRowAfterItsTicks) {
+  std::mt19937 gen(15);
+  const int n = 120;
+  FloatMatrix x(n, n), y(n, n), z(n, n), r(n, n);
+  Indirect xi(n, n), yi(n, n), zi(n, n), ri(n, n);
+  FillMixed(x, gen);
+  FillMixed(y, gen, 0);
+  FillMixed(z, gen);
+  for (int i = 37; i <= n; i += 20)
+    for (int j = 1; j <= n; ++j) *x.StoredElemPtr(i, j) = Float::Max() * 0.5L;
+  for (int j = 1; j <= n; ++j) *y.StoredElemPtr(j, 1) = 1;
+  CopyInto(x, xi);
+  CopyInto(y, yi);
+  CopyInto(z, zi);
+  const Call want = Make([&](int& err) { TripleProduct(xi, yi, zi, ri, n, n, n, n, false, false, false, false, err); });
+  EXPECT_EQ(want.fault, kFloatOverflow);
+  EXPECT_EQ(want.ticks, 37u);
+  EXPECT_EQ(Make([&](int& err) { TripleProduct(x, y, z, r, n, n, n, n, false, false, false, false, err); }), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, AllCores, testing::Values(1, 3, 8), ThreadsName);
+
+}  // namespace

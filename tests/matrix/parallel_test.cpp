@@ -1,0 +1,174 @@
+// The loops shared among the cores: every item once, the completed prefix
+// reported in order on the caller's thread, and the first failing item in
+// order whatever the order in which the threads meet their failures.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cfenv>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "matrix/parallel.h"
+#include "matrix/progress.h"
+#include "platform/base/run_time_error.h"
+
+namespace {
+
+class ParallelLoop : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { parallel::SetThreadCount(GetParam()); }
+  void TearDown() override { parallel::SetThreadCount(0); }
+};
+
+std::string ThreadsName(const testing::TestParamInfo<int>& info) {
+  return std::to_string(info.param) + "Threads";
+}
+
+TEST_P(ParallelLoop, EveryItemOnceAndThePrefixInOrderOnTheCaller) {
+  const int count = 1000;
+  std::vector<std::atomic<int>> runs(count);
+  std::vector<int> done;
+  const std::thread::id caller = std::this_thread::get_id();
+  bool done_elsewhere = false;
+  const parallel::Failure f = parallel::OrderedFor(
+      count, 7,
+      [&](int slot, int i) {
+        EXPECT_GE(slot, 0);
+        EXPECT_LT(slot, GetParam());
+        EXPECT_EQ(slot == 0, std::this_thread::get_id() == caller);
+        ++runs[static_cast<size_t>(i)];
+        return 0;
+      },
+      [&](int first, int end) {
+        done_elsewhere = done_elsewhere || std::this_thread::get_id() != caller;
+        for (int i = first; i < end; ++i) done.push_back(i);
+      });
+  EXPECT_FALSE(f);
+  for (int i = 0; i < count; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i;
+  ASSERT_EQ(done.size(), static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) EXPECT_EQ(done[static_cast<size_t>(i)], i);
+  EXPECT_FALSE(done_elsewhere);
+}
+
+// Items 300, 310 and 500 fail: 500 at once, 300 after a while and 310 after
+// a longer while, so that when threads run side by side the failures are met
+// in the order 500, 300, 310.
+TEST_P(ParallelLoop, FirstFailingItemInOrderIsTheAnswer) {
+  std::vector<std::atomic<int>> runs(600);
+  std::vector<int> done;
+  const parallel::Failure f = parallel::OrderedFor(
+      600, 5,
+      [&](int, int i) {
+        ++runs[static_cast<size_t>(i)];
+        if (i == 300 || i == 310) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(i == 300 ? 30 : 60));
+          return i == 300 ? 7 : 8;
+        }
+        if (i == 500) return 9;
+        return 0;
+      },
+      [&](int first, int end) {
+        for (int i = first; i < end; ++i) done.push_back(i);
+      });
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f.item, 300);
+  EXPECT_EQ(f.code, 7);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i;
+  ASSERT_EQ(done.size(), 300u);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(done[static_cast<size_t>(i)], i);
+}
+
+TEST_P(ParallelLoop, RunTimeErrorFailsItsItemAndOtherExceptionsPassOn) {
+  parallel::Failure f = parallel::OrderedFor(100, 3, [](int, int i) -> int {
+    if (i >= 40) throw RunTimeError(i == 40 ? kFloatOverflow : kInvalidFloatOp);
+    return 0;
+  });
+  EXPECT_EQ(f.item, 40);
+  EXPECT_EQ(f.code, kFloatOverflow);
+  EXPECT_THROW(parallel::OrderedFor(100, 3,
+                                    [](int, int i) -> int {
+                                      if (i == 60) throw std::logic_error("item");
+                                      return 0;
+                                    }),
+               std::logic_error);
+}
+
+TEST_P(ParallelLoop, AnErrorOfTheCallersReportEndsTheLoop) {
+  std::atomic<int> ran{0};
+  EXPECT_THROW(parallel::OrderedFor(
+                   5000, 1,
+                   [&](int, int) {
+                     ++ran;
+                     return 0;
+                   },
+                   [](int first, int end) {
+                     if (first <= 10 && 10 < end) throw RunTimeError(kCtrlBreak);
+                   }),
+               RunTimeError);
+  EXPECT_GT(ran, 10);
+  // The pool is free again.
+  EXPECT_FALSE(parallel::OrderedFor(10, 1, [](int, int) { return 0; }));
+}
+
+TEST_P(ParallelLoop, ALoopWithinAnItemRunsOnItsThread) {
+  std::atomic<int> inner{0};
+  parallel::OrderedFor(20, 1, [&](int slot, int) {
+    parallel::OrderedFor(10, 1, [&](int inner_slot, int) {
+      EXPECT_EQ(inner_slot, 0);
+      ++inner;
+      return 0;
+    });
+    (void)slot;
+    return 0;
+  });
+  EXPECT_EQ(inner, 200);
+}
+
+// Workers compute in the caller's rounding and start with clear flags.
+TEST_P(ParallelLoop, WorkersTakeTheCallersModesWithClearFlags) {
+  std::fesetround(FE_UPWARD);
+  std::feraiseexcept(FE_OVERFLOW);
+  std::mutex m;
+  std::vector<long double> thirds;
+  bool flags_seen = false;
+  parallel::OrderedFor(64, 1, [&](int slot, int) {
+    volatile long double one = 1, three = 3;
+    const long double third = one / three;
+    std::lock_guard<std::mutex> lock(m);
+    thirds.push_back(third);
+    if (slot != 0 && std::fetestexcept(FE_OVERFLOW)) flags_seen = true;
+    return 0;
+  });
+  std::fesetround(FE_TONEAREST);
+  EXPECT_TRUE(std::fetestexcept(FE_OVERFLOW));  // the caller's own are kept
+  std::feclearexcept(FE_ALL_EXCEPT);
+  volatile long double one = 1, three = 3;
+  std::fesetround(FE_UPWARD);
+  const long double want = one / three;
+  std::fesetround(FE_TONEAREST);
+  for (long double t : thirds) EXPECT_EQ(t, want);
+  EXPECT_FALSE(flags_seen);
+}
+
+// A row that faults is raised after the ticks of the rows up to it.
+TEST_P(ParallelLoop, FaultOfARowComesAfterTheTicksUpToIt) {
+  const uint64_t before = ProgressTickCount;
+  try {
+    parallel::TickedRows(400, 0, [](int, int row) {
+      if (row == 123 || row == 300) throw RunTimeError(row == 123 ? kInvalidFloatOp : kFloatOverflow);
+    });
+    FAIL() << "no error";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.Code(), kInvalidFloatOp);
+  }
+  EXPECT_EQ(ProgressTickCount - before, 123u);
+  parallel::TickedRows(50, 0, [](int, int) {});
+  EXPECT_EQ(ProgressTickCount - before, 173u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ParallelLoop, testing::Values(1, 2, 8), ThreadsName);
+
+}  // namespace
