@@ -13,8 +13,7 @@ bool InputMatrixExists() {
   return !s.NoCovarMatrix && !s.CovarMatrixReleased && s.InputCovMatrix != nullptr;
 }
 
-void FreeRunResults() {
-  CommonState& s = State();
+void FreeAdjPointFormsAndJacobians(CommonState& s) {
   // The adjusted-point covariance forms own whatever of A, B and W they took;
   // whatever is left is released with them.
   s.AdjCovMatrix.reset();
@@ -22,6 +21,11 @@ void FreeRunResults() {
   s.ParamJacobian.reset();
   s.CoordJacobian.reset();
   s.WeightMatrix.reset();
+}
+
+void FreeRunResults() {
+  CommonState& s = State();
+  FreeAdjPointFormsAndJacobians(s);
   s.AdjPointCovDone = false;
   s.UsedCovBlocks.reset();
   s.UsedCovMatrix.reset();

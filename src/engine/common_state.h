@@ -84,5 +84,9 @@ void ResetCommonState();
 // Destroys every object of a run (flags untouched: callers clear valid[7]).
 void FreeRunResults();
 
+// Releases the adjusted-point covariance forms and A, B, W (what a run builds
+// anew).
+void FreeAdjPointFormsAndJacobians(CommonState& s);
+
 // The entire input covariance matrix is held (entered and not released).
 bool InputMatrixExists();

@@ -28,11 +28,7 @@ bool PrepareRunObjects(CommonState& st, bool run_exists,
 
   if (run_exists) {
     // What the previous run built after its iterations; A, B and W are made anew.
-    st.AdjCovMatrix.reset();
-    st.AdjCovBlocks.reset();
-    st.ParamJacobian.reset();
-    st.CoordJacobian.reset();
-    st.WeightMatrix.reset();
+    FreeAdjPointFormsAndJacobians(st);
   }
   st.AdjPointCovDone = false;
 
