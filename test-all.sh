@@ -2,7 +2,7 @@
 # Builds and runs every test of the three builds (4-, 6- and 8-byte Float),
 # then the 6-byte tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Among them the real parts: the graph in tmux and in xterm under Xvfb
-# (ctest -L terminal) and printing on a private CUPS server (test_plot_*).
+# (ctest -L terminal) and printing on a private CUPS server (test_stages_*).
 # JOBS sets the number of build and test jobs (the machine's cores otherwise).
 set -euo pipefail
 cd "$(dirname "$0")"
