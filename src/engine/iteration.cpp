@@ -15,8 +15,8 @@
 #include "engine/run_error_handlers.h"
 #include "engine/run_preparation.h"
 #include "expr/eval_state.h"
-#include "matrix/float_fast.h"
 #include "matrix/kernels.h"
+#include "matrix/parallel.h"
 #include "matrix/progress.h"
 #include "platform/crt.h"
 #include "platform/exit_handler.h"
@@ -73,11 +73,7 @@ void UpdateFromStep(CommonState& st) {
   VecAdd(st.ParamValues, st.ParamCorrections, st.ParamValues, st.rUsed, err);
   st.AdjCoordChanges = st.AdjCoords;
   VecAdd(st.ObsCoords, st.CoordCorrections, st.AdjCoords, st.nUsed, err);
-  for (int u = 1; u <= st.nUsed; ++u) {
-    const size_t i = static_cast<size_t>(u);
-    float_fast::Store(st.AdjCoordChanges[i], static_cast<Extended>(float_fast::Load(st.AdjCoords[i])) -
-                                                 float_fast::Load(st.AdjCoordChanges[i]));
-  }
+  VecSub(st.AdjCoords, st.AdjCoordChanges, st.AdjCoordChanges, st.nUsed, err);
   ChiSquare(*st.WeightMatrix, *st.CoordJacobian, st.CoordCorrections, st.Chi2, st.EqCount, st.nUsed,
             st.CompactMode);
   for (int s = 1; s <= st.rUsed; ++s) {
@@ -97,10 +93,10 @@ void AdaptSteps(CommonState& st, bool continued) {
     if (h != 0) runprep::FillStepRow(h, st.UsedParamSteps.RowPtr(s));
   }
   if (continued && st.MemoryMode == 0) return;
-  for (int u = 1; u <= st.nUsed; ++u) {
+  parallel::ForRows(st.nUsed, 8, [&](int, int u) {
     const Extended h = st.CoordSigmas[static_cast<size_t>(u)] * scale;
     if (h != 0) runprep::FillStepRow(h, st.UsedCoordSteps.RowPtr(u));
-  }
+  });
 }
 
 // The stop rule after an iteration; sets Converged.

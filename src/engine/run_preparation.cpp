@@ -11,6 +11,7 @@
 #include "engine/input_stages.h"
 #include "engine/memory_plan.h"
 #include "expr/eval_state.h"
+#include "matrix/parallel.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
 #include "setup/connections.h"
@@ -197,7 +198,7 @@ PreparationOutcome PrepareRun(bool run_exists, bool values_fresh) {
   }
 
   FloatMatrix& s = st.CompactMode ? static_cast<FloatMatrix&>(*st.UsedCovBlocks) : *st.UsedCovMatrix;
-  for (int k = 1; k <= st.mUsed; ++k) {
+  const auto take_point = [&](int k) {
     const int p = st.PointList[static_cast<size_t>(k)];
     for (int i = 1; i <= d; ++i) {
       const int u = (k - 1) * d + i;
@@ -206,6 +207,22 @@ PreparationOutcome PrepareRun(bool run_exists, bool values_fresh) {
       st.ObsCoords[static_cast<size_t>(u)] = st.MeasuredCoords[static_cast<size_t>(c)];
       st.CoordSigmas[static_cast<size_t>(u)] = std::sqrt(static_cast<Extended>(st.PointCovBlocks.Get(c, c)));
     }
+  };
+  // The points on all cores when no variance is negative, so that no
+  // uncertainty can fail its store; else one by one, which stops at the
+  // first that fails.
+  const int point_work = 50 * d;
+  const bool variances_valid = !parallel::OrderedFor(st.mUsed, parallel::GrainFor(st.mUsed, 5 * d), [&](int, int k) {
+    const int p = st.PointList[static_cast<size_t>(k + 1)];
+    for (int c = (p - 1) * d + 1; c <= p * d; ++c) {
+      if (!(static_cast<Extended>(st.PointCovBlocks.Get(c, c)) >= 0)) return 1;
+    }
+    return 0;
+  });
+  if (variances_valid) {
+    parallel::ForRows(st.mUsed, point_work, [&](int, int k) { take_point(k); });
+  } else {
+    for (int k = 1; k <= st.mUsed; ++k) take_point(k);
   }
 
   for (int t = 1; t <= r_used; ++t) {
@@ -216,7 +233,7 @@ PreparationOutcome PrepareRun(bool run_exists, bool values_fresh) {
     for (int t = 1; t <= r_used; ++t) {
       FillStepRow(st.ParamSteps.Get(st.ParamList[static_cast<size_t>(t)], 1), st.UsedParamSteps.RowPtr(t));
     }
-    for (int k = 1; k <= st.mUsed; ++k) {
+    parallel::ForRows(st.mUsed, point_work, [&](int, int k) {
       const int p = st.PointList[static_cast<size_t>(k)];
       for (int i = 1; i <= d; ++i) {
         const int u = (k - 1) * d + i;
@@ -224,7 +241,7 @@ PreparationOutcome PrepareRun(bool run_exists, bool values_fresh) {
         const Extended h = sigma != 0 ? sigma / 10 : st.CoordSteps.Get((p - 1) * d + i, 1);
         FillStepRow(h, st.UsedCoordSteps.RowPtr(u));
       }
-    }
+    });
   }
 
   if (!st.ConnectionsRenumbered) {
