@@ -202,8 +202,9 @@ class Loop {
         parts_(ThreadCount()),
         item_(item),
         done_(done),
-        chunk_done_(new Mark[static_cast<size_t>(chunks_)]),
-        parts_next_(new Part[static_cast<size_t>(parts_)]) {
+        number_(++loops_),
+        chunk_done_(Marks(chunks_)),
+        parts_next_(Parts(parts_)) {
     for (int t = 0; t < parts_; ++t) {
       Part& part = parts_next_[static_cast<size_t>(t)];
       part.next.store(static_cast<int>(static_cast<int64_t>(chunks_) * t / parts_), std::memory_order_relaxed);
@@ -274,7 +275,7 @@ class Loop {
     // announcement of the sleep and its test of the mark (all sequentially
     // consistent): either it sees the mark or the mark's thread sees it
     // asleep and wakes it (under the lock it sleeps with).
-    chunk_done_[static_cast<size_t>(c)].done.store(true);
+    chunk_done_[static_cast<size_t>(c)].loop.store(number_);
     if (slot != 0 && caller_asleep_.load()) {
       std::lock_guard<std::mutex> lock(m_);
       progress_.notify_one();
@@ -289,7 +290,7 @@ class Loop {
     fail_exception_ = exception;
   }
 
-  bool ChunkDone(int c) const { return chunk_done_[static_cast<size_t>(c)].done.load(); }
+  bool ChunkDone(int c) const { return chunk_done_[static_cast<size_t>(c)].loop.load() == number_; }
 
   // The caller's report of the completed prefix: the chunks completed since
   // the last report, at once.
@@ -321,24 +322,49 @@ class Loop {
     }
   }
 
-  // The mark of one chunk, on a cache line of its own: the threads that
-  // complete neighbouring chunks do not contend for it.
-  struct alignas(64) Mark {
-    std::atomic<bool> done{false};
-  };
   // The chunks next .. end-1 of one part not taken yet (next may run past end).
   struct alignas(64) Part {
     std::atomic<int> next{0};
     int end = 0;
   };
 
+  // The mark of one chunk, on a cache line of its own: the threads that
+  // complete neighbouring chunks do not contend for it. A chunk is done when
+  // its mark holds the number of its loop.
+  struct alignas(64) Mark {
+    std::atomic<uint64_t> loop{0};
+  };
+  // At least n marks, none of them holding the number of a loop to come; kept
+  // from loop to loop (one loop runs at a time), so none needs clearing.
+  static Mark* Marks(int n) {
+    static std::unique_ptr<Mark[]> marks;
+    static int count = 0;
+    if (count < n) {
+      count = std::max(n, 2 * count);
+      marks.reset(new Mark[static_cast<size_t>(count)]);
+    }
+    return marks.get();
+  }
+  static inline uint64_t loops_ = 0;  // the loops made so far
+  // At least n parts, kept from loop to loop like the marks.
+  static Part* Parts(int n) {
+    static std::unique_ptr<Part[]> parts;
+    static int count = 0;
+    if (count < n) {
+      count = n;
+      parts.reset(new Part[static_cast<size_t>(count)]);
+    }
+    return parts.get();
+  }
+
   // What every thread reads all along, on lines of its own: written only
   // when an item fails or the caller goes to sleep.
   alignas(64) const int count_, grain_, chunks_, parts_;
   const std::function<int(int, int)>& item_;
   const std::function<void(int, int)>& done_;
-  const std::unique_ptr<Mark[]> chunk_done_;
-  const std::unique_ptr<Part[]> parts_next_;
+  const uint64_t number_;
+  Mark* const chunk_done_;
+  Part* const parts_next_;
   std::atomic<int> first_fail_{INT_MAX};
   std::atomic<bool> caller_asleep_{false};
   // The caller's, and what a failure or a sleep takes.
