@@ -71,9 +71,7 @@ bool SolveStep(CommonState& st) {
 void UpdateFromStep(CommonState& st) {
   int err = 0;
   VecAdd(st.ParamValues, st.ParamCorrections, st.ParamValues, st.rUsed, err);
-  st.AdjCoordChanges = st.AdjCoords;
-  VecAdd(st.ObsCoords, st.CoordCorrections, st.AdjCoords, st.nUsed, err);
-  VecSub(st.AdjCoords, st.AdjCoordChanges, st.AdjCoordChanges, st.nUsed, err);
+  VecAddKeepChange(st.ObsCoords, st.CoordCorrections, st.AdjCoords, st.AdjCoordChanges, st.nUsed, err);
   ChiSquare(*st.WeightMatrix, *st.CoordJacobian, st.CoordCorrections, st.Chi2, st.EqCount, st.nUsed,
             st.CompactMode);
   for (int s = 1; s <= st.rUsed; ++s) {

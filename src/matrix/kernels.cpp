@@ -231,6 +231,55 @@ void VecSub(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, i
   err = 0;
 }
 
+void VecAddKeepChange(const FloatVector& a, const FloatVector& b, FloatVector& c, FloatVector& d, int n,
+                      int& err) {
+  assert(&c != &a && &c != &b && &d != &a && &d != &b && &c != &d);
+  const auto in_turn = [&] {
+    d = c;
+    VecAdd(a, b, c, n, err);
+    VecSub(c, d, d, n, err);
+  };
+  if (!CountOk(n)) {
+    in_turn();
+    return;
+  }
+  assert(a.size() > static_cast<size_t>(n) && b.size() > static_cast<size_t>(n) &&
+         c.size() > static_cast<size_t>(n));
+  constexpr int kBlock = 64;
+  const int blocks = (n + kBlock - 1) / kBlock;
+  const int grain = parallel::GrainFor(blocks, 16.0 * kBlock);
+  if (grain >= blocks || parallel::ThreadCount() == 1 || d.size() != c.size()) {
+    in_turn();
+    return;
+  }
+  // Both at once for each element on all cores, each old value of c kept.
+  // When a store is out of range, c is put back as it was and the three
+  // steps run in turn, which raise the error of the first such store.
+  const std::unique_ptr<Float[]> before(new Float[static_cast<size_t>(n) + 1]);
+  const std::unique_ptr<int[]> written(new int[static_cast<size_t>(blocks)]());
+  const parallel::Failure failure = parallel::OrderedFor(blocks, grain, [&](int, int k) {
+    const int first = k * kBlock + 1, last = std::min(n, first + kBlock - 1);
+    for (int i = first; i <= last; ++i) {
+      const Float old = c[i];
+      before[i] = old;
+      float_fast::Store(c[i], static_cast<Extended>(Load(a[i])) + Load(b[i]));
+      written[k] = i - first + 1;
+      float_fast::Store(d[i], static_cast<Extended>(Load(c[i])) - Load(old));
+    }
+    return 0;
+  });
+  if (failure) {
+    for (int k = 0; k < blocks; ++k) {
+      for (int i = k * kBlock + 1, last = i + written[k]; i < last; ++i) c[i] = before[i];
+    }
+    in_turn();
+    return;
+  }
+  d[0] = c[0];  // d := c outside 1..n
+  std::copy(c.begin() + n + 1, c.end(), d.begin() + n + 1);
+  err = 0;
+}
+
 void MatVec(FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_rows, int n_cols,
             int& err) {
   if (!CountOk(n_rows) || !CountOk(n_cols)) {

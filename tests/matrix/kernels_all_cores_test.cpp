@@ -262,6 +262,45 @@ TEST_P(AllCores, VectorSumsStopAtTheFirstOverflow) {
   }
 }
 
+// The sum with the change it makes: the bits and the error of d := c, then
+// VecAdd and VecSub, also when an addition (the first fault in order) or only
+// a change overflows.
+TEST_P(AllCores, SumKeepingItsChangeAsInTurn) {
+  constexpr int n = 6000;
+  std::mt19937 gen(13);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  FloatVector a = MakeFloatVector(n), b = MakeFloatVector(n), c0 = MakeFloatVector(n);
+  for (size_t i = 1; i <= n; ++i) {
+    a[i] = std::ldexp(dist(gen), 4);
+    b[i] = dist(gen);
+    c0[i] = std::ldexp(dist(gen), 3);
+  }
+  const auto same = [](const FloatVector& x, const FloatVector& y) {
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(Float)) == 0;
+  };
+  // none; an addition overflows at 4100 and a change at 2500; only a change.
+  for (const int fault : {0, 1, 2}) {
+    SCOPED_TRACE(fault);
+    FloatVector x = a, c = c0;
+    if (fault == 1) x[4100] = b[4100] = Float::Max() * 0.75L;
+    if (fault >= 1) {
+      x[2500] = Float::Max() * 0.75L;
+      c[2500] = -Float::Max() * 0.75L;
+    }
+    FloatVector want_c = c, want_d = MakeFloatVector(n);
+    const Call want = Make([&](int& err) {
+      want_d = want_c;
+      VecAdd(x, b, want_c, n, err);
+      VecSub(want_c, want_d, want_d, n, err);
+    });
+    EXPECT_EQ(want.fault, fault == 0 ? 0 : kFloatOverflow);
+    FloatVector d = MakeFloatVector(n);
+    EXPECT_EQ(Make([&](int& err) { VecAddKeepChange(x, b, c, d, n, err); }), want);
+    EXPECT_TRUE(same(c, want_c));
+    EXPECT_TRUE(same(d, want_d));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, AllCores, testing::Values(1, 3, 8), ThreadsName);
 
 }  // namespace
