@@ -71,12 +71,19 @@ bool CompactEquationWeights(FloatMatrix& B, FloatMatrix& S, FloatMatrix& W, int 
   // exact 0 or beyond Float's range) W is put back as it was, as the loop one
   // by one leaves it.
   constexpr int kExact = -1;
-  const std::vector<Float> before(W.RowPtr(1), W.RowPtr(1) + eq_count);
+  Float* const w = W.RowPtr(1);
+  const std::unique_ptr<Float[]> before(new Float[static_cast<size_t>(eq_count)]);
+  const std::unique_ptr<bool[]> taken(new bool[static_cast<size_t>(eq_count)]());
   const parallel::Failure failure = parallel::OrderedFor(
-      eq_count, parallel::GrainFor(eq_count, 3.0 * d * d + 10),
-      [&](int slot, int i) { return weight(slot, i + 1) ? 0 : kExact; });
+      eq_count, parallel::GrainFor(eq_count, 3.0 * d * d + 10), [&](int slot, int i) {
+        before[i] = w[i];
+        taken[i] = true;
+        return weight(slot, i + 1) ? 0 : kExact;
+      });
   if (!failure) return true;
-  std::copy(before.begin() + failure.item, before.end(), W.RowPtr(1) + failure.item);
+  for (int i = failure.item; i < eq_count; ++i) {
+    if (taken[i]) w[i] = before[i];
+  }
   if (failure.code == kExact) return false;
   throw RunTimeError(failure.code);
 }
@@ -136,9 +143,10 @@ bool SparseCopy(FloatMatrix& A, int eq_count, int r_used, SparseRows& out) {
   return sum;
 }
 
-// A as a dense column-major copy: at[(j-1) eq_count + (e-1)] = A(e, j); the
-// rows on all cores.
-bool ColumnCopy(FloatMatrix& A, int eq_count, int r_used, std::vector<double>& at) {
+// A as a dense column-major copy: at[(j-1) eq_count + (e-1)] = A(e, j), and
+// W's row into wrow[1..eq_count]; the equations on all cores.
+bool ColumnCopy(FloatMatrix& A, FloatMatrix& W, int eq_count, int r_used, std::vector<double>& at,
+                std::vector<double>& wrow) {
   const size_t cells = static_cast<size_t>(eq_count) * static_cast<size_t>(r_used);
   if (cells > WorkDoublesLimit) return false;
   try {
@@ -147,11 +155,13 @@ bool ColumnCopy(FloatMatrix& A, int eq_count, int r_used, std::vector<double>& a
     return false;
   }
   const Reader a(A);
+  const Reader w(W);
   parallel::ThreadScratch<double> rows(static_cast<size_t>(r_used) + 1);
-  parallel::ForRows(eq_count, a.Plain() ? 2.0 * r_used : -1, [&](int slot, int e) {
+  parallel::ForRows(eq_count, a.Plain() && w.Plain() ? 2.0 * r_used + 2 : -1, [&](int slot, int e) {
     double* row = rows.Of(slot);
     a.Row(e, 1, r_used, &row[1]);
     for (int j = 1; j <= r_used; ++j) at[static_cast<size_t>(j - 1) * eq_count + (e - 1)] = row[j];
+    wrow[static_cast<size_t>(e)] = w(1, e);
   });
   return true;
 }
@@ -163,9 +173,8 @@ void CompactNormalMatrix(FloatMatrix& A, FloatMatrix& W, FloatMatrix& T, int eq_
   const Reader a(A);
   const Writer t(T);
   std::vector<double> wrow(static_cast<size_t>(eq_count) + 1);
-  Reader(W).Row(1, 1, eq_count, &wrow[1]);
   std::vector<double> at;
-  if (ColumnCopy(A, eq_count, r_used, at)) {
+  if (ColumnCopy(A, W, eq_count, r_used, at, wrow)) {
     // t(i, j) = sum over e of (A(e, i) W(1, e)) A(e, j), e ascending over the
     // equations that contain parameter i (the others add exact zeros); the
     // pairs i <= j on all cores, stored in their order.
@@ -184,6 +193,7 @@ void CompactNormalMatrix(FloatMatrix& A, FloatMatrix& W, FloatMatrix& T, int eq_
     }
     return;
   }
+  Reader(W).Row(1, 1, eq_count, &wrow[1]);
   std::vector<Extended> c(static_cast<size_t>(eq_count) + 1);
   std::vector<Extended> acc(static_cast<size_t>(r_used) + 1);
   std::vector<double> arow(static_cast<size_t>(r_used) + 1);
