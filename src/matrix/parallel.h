@@ -38,7 +38,10 @@ struct Failure {
 // Runs item(slot, i) for i = 0 .. count-1 on ThreadCount() threads; slot is the
 // number 0 .. ThreadCount()-1 of the thread that runs it (0: the caller), so
 // that an item may use scratch of its thread. Items are handed out in chunks
-// of `grain` consecutive items in ascending order.
+// of `grain` consecutive items; each thread starts on the chunks of its own
+// share of the items, in ascending order (so the same share of every loop
+// falls to the same thread), then takes those left elsewhere. Threads that
+// are slow to come (asleep, or their core busy) take no part.
 //
 // An item answers 0 when it succeeded, any other value when it failed; a
 // RunTimeError that leaves an item fails it with the error's code (other
