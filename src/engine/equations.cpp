@@ -45,10 +45,10 @@ class Connections {
     const int p = st_.FunctionPoints.RowPtr(k)[t - start_[static_cast<size_t>(k - 1)]];
     return {k, p, st_.CompactMode ? p : t + 1};
   }
-  // The last connection of function k is t (and k has one).
-  bool LastOfItsFunction(int t) const {
-    const Connection c = At(t);
-    return start_[static_cast<size_t>(c.k)] == t + 1;
+  // The running number of function k's last connection; -1 when it has none.
+  int LastOf(int k) const {
+    const int end = start_[static_cast<size_t>(k)];
+    return end > start_[static_cast<size_t>(k - 1)] ? end - 1 : -1;
   }
 
  private:
@@ -138,8 +138,9 @@ std::vector<std::unique_ptr<WorkerEvalContext>> ThreadContexts(const CommonState
 // function's last evaluation (the value at its last point), in the order of
 // the functions, so the last point's coordinates stay in XVector.
 void LeaveMainContext(CommonState& st, const Connections& list) {
-  for (int t = 0; t < list.Count(); ++t) {
-    if (!list.LastOfItsFunction(t)) continue;
+  for (int k = 1; k <= st.nf; ++k) {
+    const int t = list.LastOf(k);
+    if (t < 0) continue;
     const Connection c = list.At(t);
     const int base = (c.p - 1) * st.d;
     for (int i = 1; i <= st.d; ++i) XVector[static_cast<size_t>(i)] = st.AdjCoords[static_cast<size_t>(base + i)];

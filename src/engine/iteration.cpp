@@ -7,8 +7,8 @@
 #include "engine/equations.h"
 #include "engine/least_squares_step.h"
 #include "expr/eval_state.h"
-#include "matrix/float_fast.h"
 #include "matrix/kernels.h"
+#include "matrix/parallel.h"
 #include "matrix/progress.h"
 #include "platform/base/run_time_error.h"
 
@@ -47,13 +47,7 @@ bool SolveStep(CommonState& st) {
 void UpdateFromStep(CommonState& st) {
   int err = 0;
   VecAdd(st.ParamValues, st.ParamCorrections, st.ParamValues, st.rUsed, err);
-  st.AdjCoordChanges = st.AdjCoords;
-  VecAdd(st.ObsCoords, st.CoordCorrections, st.AdjCoords, st.nUsed, err);
-  for (int u = 1; u <= st.nUsed; ++u) {
-    const size_t i = static_cast<size_t>(u);
-    float_fast::Store(st.AdjCoordChanges[i], static_cast<Extended>(float_fast::Load(st.AdjCoords[i])) -
-                                                 float_fast::Load(st.AdjCoordChanges[i]));
-  }
+  VecAddKeepChange(st.ObsCoords, st.CoordCorrections, st.AdjCoords, st.AdjCoordChanges, st.nUsed, err);
   ChiSquare(*st.WeightMatrix, *st.CoordJacobian, st.CoordCorrections, st.Chi2, st.EqCount, st.nUsed,
             st.CompactMode);
   for (int s = 1; s <= st.rUsed; ++s) {
@@ -73,10 +67,10 @@ void AdaptSteps(CommonState& st, bool continued) {
     if (h != 0) FillStepRow(h, st.UsedParamSteps.RowPtr(s));
   }
   if (continued && st.MemoryMode == MemoryMode::kFull) return;
-  for (int u = 1; u <= st.nUsed; ++u) {
+  parallel::ForRows(st.nUsed, 8, [&](int, int u) {
     const Extended h = st.CoordSigmas[static_cast<size_t>(u)] * scale;
     if (h != 0) FillStepRow(h, st.UsedCoordSteps.RowPtr(u));
-  }
+  });
 }
 
 // The stop rule after an iteration; sets Converged.

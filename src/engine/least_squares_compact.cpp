@@ -2,7 +2,10 @@
 // B and W single rows, S a strip of d x d blocks. Nothing of EqCount x EqCount
 // or EqCount x nUsed elements is kept; each equation touches only the d
 // columns of its own block.
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/least_squares_internal.h"
@@ -38,8 +41,11 @@ bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMat
                             int d) {
   const Reader read_b(B);
   const Writer write_w(W);
-  std::vector<double> b(static_cast<size_t>(d) + 1);
-  for (int e = 1; e <= eq_count; ++e) {
+  parallel::ThreadScratch<double> rows(static_cast<size_t>(d) + 1);
+  // The weight of equation e with the row of B of the thread in slot; false
+  // when every coordinate of the equation is exact.
+  const auto weight = [&](int slot, int e) {
+    double* b = rows.Of(slot);
     const int base = (e - 1) * d;
     read_b.Row(1, base + 1, base + d, &b[1]);
     // Twice the upper triangle (pairs i < j, i ascending, then j), then the
@@ -51,10 +57,35 @@ bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMat
     Extended diag = 0.0L;
     for (int i = 1; i <= d; ++i) diag += Extended(Strip(S, i, base + i)) * b[i] * b[i];
     const Extended s = 2.0L * off + diag;
-    if (s == 0.0L) return false;  // every coordinate of the equation exact
+    if (s == 0.0L) return false;
     write_w(1, e, 1.0L / s);
+    return true;
+  };
+  if (!read_b.Plain() || !write_w.Plain()) {
+    for (int e = 1; e <= eq_count; ++e) {
+      if (!weight(0, e)) return false;
+    }
+    return true;
   }
-  return true;
+  // On all cores. From the first equation that fails on (a weight of an
+  // exact 0 or beyond Float's range) W is put back as it was, as the loop one
+  // by one leaves it.
+  constexpr int kExact = -1;
+  Float* const w = W.RowPtr(1);
+  const std::unique_ptr<Float[]> before(new Float[static_cast<size_t>(eq_count)]);
+  const std::unique_ptr<bool[]> taken(new bool[static_cast<size_t>(eq_count)]());
+  const parallel::Failure failure = parallel::OrderedFor(
+      eq_count, parallel::GrainFor(eq_count, 3.0 * d * d + 10), [&](int slot, int i) {
+        before[i] = w[i];
+        taken[i] = true;
+        return weight(slot, i + 1) ? 0 : kExact;
+      });
+  if (!failure) return true;
+  for (int i = failure.item; i < eq_count; ++i) {
+    if (taken[i]) w[i] = before[i];
+  }
+  if (failure.code == kExact) return false;
+  throw RunTimeError(failure.code);
 }
 
 namespace {
@@ -101,20 +132,21 @@ bool SparseCopy(const FloatMatrix& A, int eq_count, int r_used, SparseRows& out)
   return true;
 }
 
-// sum over k of (x[e] w[e]) y[e], e = rows[k], in extended precision. Kept
-// out of line so that the sum stays in a register.
-[[gnu::noinline]] Extended WeightedDot(const int* rows, int count, const double* x,
-                                       const double* w, const double* y) {
+// sum over e of (x[e] w[e]) y[e], e = 0 .. count-1 ascending, over the e with
+// x[e] non-zero (the others add exact zeros), in extended precision. Kept out
+// of line so that the sum stays in a register.
+[[gnu::noinline]] Extended WeightedDot(int count, const double* x, const double* w, const double* y) {
   Extended sum = 0.0L;
-  for (int k = 0; k < count; ++k) {
-    const int e = rows[k];
-    sum += (Extended(x[e]) * w[e]) * y[e];
+  for (int e = 0; e < count; ++e) {
+    if (x[e] != 0.0) sum += (Extended(x[e]) * w[e]) * y[e];
   }
   return sum;
 }
 
-// A as a dense column-major copy: at[(j-1) eq_count + (e-1)] = A(e, j).
-bool ColumnCopy(const FloatMatrix& A, int eq_count, int r_used, std::vector<double>& at) {
+// A as a dense column-major copy: at[(j-1) eq_count + (e-1)] = A(e, j), and
+// W's row into wrow[1..eq_count]; the equations on all cores.
+bool ColumnCopy(const FloatMatrix& A, const FloatMatrix& W, int eq_count, int r_used, std::vector<double>& at,
+                std::vector<double>& wrow) {
   const size_t cells = static_cast<size_t>(eq_count) * static_cast<size_t>(r_used);
   if (cells > WorkDoublesLimit) return false;
   try {
@@ -123,11 +155,14 @@ bool ColumnCopy(const FloatMatrix& A, int eq_count, int r_used, std::vector<doub
     return false;
   }
   const Reader a(A);
-  std::vector<double> row(static_cast<size_t>(r_used) + 1);
-  for (int e = 1; e <= eq_count; ++e) {
+  const Reader w(W);
+  parallel::ThreadScratch<double> rows(static_cast<size_t>(r_used) + 1);
+  parallel::ForRows(eq_count, a.Plain() && w.Plain() ? 2.0 * r_used + 2 : -1, [&](int slot, int e) {
+    double* row = rows.Of(slot);
     a.Row(e, 1, r_used, &row[1]);
     for (int j = 1; j <= r_used; ++j) at[static_cast<size_t>(j - 1) * eq_count + (e - 1)] = row[j];
-  }
+    wrow[static_cast<size_t>(e)] = w(1, e);
+  });
   return true;
 }
 
@@ -138,28 +173,27 @@ void CompactNormalMatrix(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix
   const Reader a(A);
   const Writer t(T);
   std::vector<double> wrow(static_cast<size_t>(eq_count) + 1);
-  Reader(W).Row(1, 1, eq_count, &wrow[1]);
   std::vector<double> at;
-  if (ColumnCopy(A, eq_count, r_used, at)) {
+  if (ColumnCopy(A, W, eq_count, r_used, at, wrow)) {
     // t(i, j) = sum over e of (A(e, i) W(1, e)) A(e, j), e ascending over the
-    // equations that contain parameter i (the others add exact zeros).
-    std::vector<int> rows_of_i;
-    rows_of_i.reserve(static_cast<size_t>(eq_count));
-    for (int i = 1; i <= r_used; ++i) {
-      const double* col_i = at.data() + static_cast<size_t>(i - 1) * eq_count;
-      rows_of_i.clear();
-      for (int e = 1; e <= eq_count; ++e)
-        if (col_i[e - 1] != 0.0) rows_of_i.push_back(e - 1);
-      for (int j = i; j <= r_used; ++j) {
-        const double* col_j = at.data() + static_cast<size_t>(j - 1) * eq_count;
-        const Extended sum = WeightedDot(rows_of_i.data(), static_cast<int>(rows_of_i.size()),
-                                         col_i, &wrow[1], col_j);
-        t(i, j, sum);
-        t(j, i, sum);
-      }
+    // equations that contain parameter i (the others add exact zeros); the
+    // pairs i <= j on all cores, stored in their order.
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 1; i <= r_used; ++i)
+      for (int j = i; j <= r_used; ++j) pairs.emplace_back(i, j);
+    std::vector<Extended> sums(pairs.size());
+    const auto column = [&](int j) { return at.data() + static_cast<size_t>(j - 1) * eq_count; };
+    parallel::ForRows(static_cast<int>(pairs.size()), 3.0 * eq_count, [&](int, int k) {
+      const auto [i, j] = pairs[static_cast<size_t>(k - 1)];
+      sums[static_cast<size_t>(k - 1)] = WeightedDot(eq_count, column(i), &wrow[1], column(j));
+    });
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      t(pairs[k].first, pairs[k].second, sums[k]);
+      t(pairs[k].second, pairs[k].first, sums[k]);
     }
     return;
   }
+  Reader(W).Row(1, 1, eq_count, &wrow[1]);
   std::vector<Extended> c(static_cast<size_t>(eq_count) + 1);
   std::vector<Extended> acc(static_cast<size_t>(r_used) + 1);
   std::vector<double> arow(static_cast<size_t>(r_used) + 1);
@@ -181,8 +215,12 @@ void CompactNormalMatrix(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix
   }
 }
 
-void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const FloatMatrix& N, const FloatVector& w,
-                          FloatVector& da, int eq_count, int r_used) {
+namespace {
+
+// The parameter step one parameter after the other, each with one sweep over
+// the equations.
+void ParameterStepOneByOne(const FloatMatrix& A, const FloatMatrix& W, const FloatMatrix& N, const FloatVector& w,
+                           FloatVector& da, int eq_count, int r_used) {
   const Reader a(A);
   const Reader n(N);
   std::vector<double> wrow(static_cast<size_t>(eq_count) + 1);
@@ -215,6 +253,74 @@ void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const Floa
   }
 }
 
+}  // namespace
+
+void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const FloatMatrix& N, const FloatVector& w,
+                          FloatVector& da, int eq_count, int r_used) {
+  const Reader a(A);
+  const Reader read_w(W);
+  const size_t cells = static_cast<size_t>(eq_count) * static_cast<size_t>(r_used);
+  if (parallel::ThreadCount() == 1 || !a.Plain() || !read_w.Plain() || cells > WorkDoublesLimit) {
+    ParameterStepOneByOne(A, W, N, w, da, eq_count, r_used);
+    return;
+  }
+  // q_e of every parameter for the equations on all cores (q of parameter s
+  // at q[(s-1) eq_count + e-1]), each da_s summed by the caller over the
+  // equations in order as their prefix completes; then the ticks and the
+  // stores of the sweeps one by one. A q out of Float's range leaves it all
+  // to the sweeps, which raise its error after the same ticks.
+  std::vector<double> q, nrows, wv;
+  std::vector<Extended> sums;
+  try {
+    q.resize(cells);
+    nrows.resize(static_cast<size_t>(r_used) * static_cast<size_t>(r_used) + 1);
+    wv.resize(static_cast<size_t>(eq_count));
+    sums.assign(static_cast<size_t>(r_used) + 1, 0.0L);
+  } catch (const std::bad_alloc&) {
+    ParameterStepOneByOne(A, W, N, w, da, eq_count, r_used);
+    return;
+  }
+  const Reader n(N);
+  for (int s = 1; s <= r_used; ++s) n.Row(s, 1, r_used, &nrows[static_cast<size_t>(s - 1) * r_used + 1]);
+  parallel::ThreadScratch<double> rows(static_cast<size_t>(r_used) + 1);
+  const parallel::Failure failure = parallel::OrderedFor(
+      eq_count, parallel::GrainFor(eq_count, 2.0 * r_used * r_used + 10),
+      [&](int slot, int i) {
+        double* arow = rows.Of(slot);
+        const int e = i + 1;
+        a.Row(e, 1, r_used, &arow[1]);
+        const double we = read_w(1, e);
+        for (int s = 1; s <= r_used; ++s) {
+          const double* nrow = &nrows[static_cast<size_t>(s - 1) * r_used];
+          // The terms of the non-zero elements of A only, as the sparse
+          // copy gives them.
+          Extended dot = 0.0L;
+          for (int j = 1; j <= r_used; ++j) {
+            if (arow[j] != 0.0) dot += Extended(nrow[j]) * arow[j];
+          }
+          q[static_cast<size_t>(s - 1) * eq_count + i] = float_fast::RoundToFloat(we * dot);
+        }
+        wv[static_cast<size_t>(i)] = LoadV(w, e);
+        return 0;
+      },
+      [&](int first, int end) {
+        for (int s = 1; s <= r_used; ++s) {
+          const double* qs = &q[static_cast<size_t>(s - 1) * eq_count];
+          Extended sum = sums[static_cast<size_t>(s)];
+          for (int i = first; i < end; ++i) sum += Extended(qs[i]) * wv[static_cast<size_t>(i)];
+          sums[static_cast<size_t>(s)] = sum;
+        }
+      });
+  if (failure) {
+    ParameterStepOneByOne(A, W, N, w, da, eq_count, r_used);
+    return;
+  }
+  for (int s = 1; s <= r_used; ++s) {
+    ProgressTick();
+    StoreV(da, s, sums[static_cast<size_t>(s)]);
+  }
+}
+
 void CompactCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
                                   const FloatVector& w, const FloatVector& da, FloatVector& v,
                                   int eq_count, int d, int r_used) {
@@ -225,18 +331,11 @@ void CompactCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, co
   std::vector<double> dav(static_cast<size_t>(r_used) + 1);
   for (int j = 1; j <= r_used; ++j) dav[j] = LoadV(da, j);
   // The equations on all cores, each with rows of A and B of its thread.
-  struct Scratch {
-    std::vector<double> arow, b;
-  };
-  std::vector<Scratch> scratch(static_cast<size_t>(parallel::ThreadCount()));
-  for (Scratch& t : scratch) {
-    t.arow.resize(static_cast<size_t>(r_used) + 1);
-    t.b.resize(static_cast<size_t>(d) + 1);
-  }
+  parallel::ThreadScratch<double> scratch(static_cast<size_t>(r_used + d) + 2);
   const bool plain = a.Plain() && read_b.Plain() && read_w.Plain();
   parallel::ForRows(eq_count, plain ? 2.0 * (r_used + d * d) : -1, [&](int slot, int e) {
-    std::vector<double>& arow = scratch[static_cast<size_t>(slot)].arow;
-    std::vector<double>& b = scratch[static_cast<size_t>(slot)].b;
+    double* arow = scratch.Of(slot);
+    double* b = arow + r_used + 1;
     a.Row(e, 1, r_used, &arow[1]);
     Extended sum = 0.0L;
     for (int j = 1; j <= r_used; ++j) sum += Extended(arow[j]) * dav[j];
@@ -255,12 +354,28 @@ void CompactChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVec
                       int eq_count, int d) {
   const Reader read_b(B);
   const Reader read_w(W);
-  Extended sum = 0.0L;
-  for (int e = 1; e <= eq_count; ++e) {
+  const auto term = [&](int e) {
     const int base = (e - 1) * d;
     Extended g = 0.0L;
     for (int j = base + 1; j <= base + d; ++j) g += Extended(read_b(1, j)) * LoadV(v, j);
-    sum += read_w(1, e) * (g * g);
+    return read_w(1, e) * (g * g);
+  };
+  Extended sum = 0.0L;
+  if (read_b.Plain() && read_w.Plain() && parallel::ThreadCount() > 1) {
+    // The terms on all cores; the caller adds them in the order of the
+    // equations as their prefix completes.
+    const std::unique_ptr<Extended[]> terms(new Extended[static_cast<size_t>(eq_count)]);
+    parallel::OrderedFor(
+        eq_count, parallel::GrainFor(eq_count, 2.0 * d + 4),
+        [&](int, int i) {
+          terms[i] = term(i + 1);
+          return 0;
+        },
+        [&](int first, int end) {
+          for (int i = first; i < end; ++i) sum += terms[i];
+        });
+  } else {
+    for (int e = 1; e <= eq_count; ++e) sum += term(e);
   }
   chi2 = Float(sum);
 }

@@ -54,6 +54,8 @@ class Writer {
       *m_.ElemPtr(i, j) = Float(v);
     }
   }
+  // A plain stored matrix (written in its rows, also from several threads).
+  bool Plain() const { return plain_; }
 
  private:
   FloatMatrix& m_;

@@ -8,6 +8,7 @@
 #include "engine/connection_rules.h"
 #include "engine/derivative_steps.h"
 #include "expr/eval_state.h"
+#include "matrix/parallel.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ bool PrepareRunObjects(CommonState& st, bool run_exists,
   }
 
   FloatMatrix& s = st.CompactMode ? static_cast<FloatMatrix&>(*st.UsedCovBlocks) : *st.UsedCovMatrix;
-  for (int k = 1; k <= st.mUsed; ++k) {
+  const auto take_point = [&](int k) {
     const int p = st.PointList[static_cast<size_t>(k)];
     for (int i = 1; i <= d; ++i) {
       const int u = (k - 1) * d + i;
@@ -113,6 +114,22 @@ bool PrepareRunObjects(CommonState& st, bool run_exists,
       st.ObsCoords[static_cast<size_t>(u)] = st.MeasuredCoords[static_cast<size_t>(c)];
       st.CoordSigmas[static_cast<size_t>(u)] = std::sqrt(static_cast<Extended>(st.PointCovBlocks.Get(c, c)));
     }
+  };
+  // The points on all cores when no variance is negative, so that no
+  // uncertainty can fail its store; else one by one, which stops at the
+  // first that fails.
+  const int point_work = 50 * d;
+  const bool variances_valid = !parallel::OrderedFor(st.mUsed, parallel::GrainFor(st.mUsed, 5 * d), [&](int, int k) {
+    const int p = st.PointList[static_cast<size_t>(k + 1)];
+    for (int c = (p - 1) * d + 1; c <= p * d; ++c) {
+      if (!(static_cast<Extended>(st.PointCovBlocks.Get(c, c)) >= 0)) return 1;
+    }
+    return 0;
+  });
+  if (variances_valid) {
+    parallel::ForRows(st.mUsed, point_work, [&](int, int k) { take_point(k); });
+  } else {
+    for (int k = 1; k <= st.mUsed; ++k) take_point(k);
   }
 
   for (int t = 1; t <= r_used; ++t) {
@@ -123,7 +140,7 @@ bool PrepareRunObjects(CommonState& st, bool run_exists,
     for (int t = 1; t <= r_used; ++t) {
       FillStepRow(st.ParamSteps.Get(st.ParamList[static_cast<size_t>(t)], 1), st.UsedParamSteps.RowPtr(t));
     }
-    for (int k = 1; k <= st.mUsed; ++k) {
+    parallel::ForRows(st.mUsed, point_work, [&](int, int k) {
       const int p = st.PointList[static_cast<size_t>(k)];
       for (int i = 1; i <= d; ++i) {
         const int u = (k - 1) * d + i;
@@ -131,7 +148,7 @@ bool PrepareRunObjects(CommonState& st, bool run_exists,
         const Extended h = sigma != 0 ? sigma / 10 : st.CoordSteps.Get((p - 1) * d + i, 1);
         FillStepRow(h, st.UsedCoordSteps.RowPtr(u));
       }
-    }
+    });
   }
 
   if (!st.ConnectionsRenumbered) {

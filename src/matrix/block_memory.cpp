@@ -1,8 +1,9 @@
 #include "matrix/block_memory.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdlib>
-#include <unordered_map>
+#include <cstring>
 
 #include "platform/base/run_time_error.h"
 
@@ -11,13 +12,11 @@ namespace {
 
 Stats g_stats;
 uint64_t g_limit = kNoLimit;
-// The size each block was taken with, so a release of the wrong size is caught.
-// Never destroyed: the objects of the common state, which the program's end
-// destroys with the other static objects, release their blocks here.
-std::unordered_map<void*, size_t>& Sizes() {
-  static auto* sizes = new std::unordered_map<void*, size_t>;
-  return *sizes;
-}
+// Every block is preceded by a header that holds the size it was taken with,
+// so a release of the wrong size is caught; the header keeps the block at the
+// alignment malloc gives.
+constexpr size_t kHeader = alignof(std::max_align_t);
+static_assert(kHeader >= sizeof(size_t));
 
 }  // namespace
 
@@ -25,27 +24,26 @@ void* Take(size_t bytes) {
   if (g_limit != kNoLimit && (bytes > g_limit || g_stats.bytes_in_use > g_limit - bytes)) {
     throw RunTimeError(kHeapOverflow);
   }
-  void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  auto* p = static_cast<unsigned char*>(std::calloc(kHeader + (bytes == 0 ? 1 : bytes), 1));
   if (p == nullptr) throw RunTimeError(kHeapOverflow);
-  Sizes()[p] = bytes;
+  std::memcpy(p, &bytes, sizeof bytes);
   ++g_stats.blocks_taken;
   ++g_stats.blocks_in_use;
   g_stats.bytes_in_use += bytes;
-  return p;
+  return p + kHeader;
 }
 
 void Release(void* block, size_t bytes) {
   if (block == nullptr) return;
-  auto it = Sizes().find(block);
-  assert(it != Sizes().end() && it->second == bytes);
-  if (it != Sizes().end()) {
-    bytes = it->second;
-    Sizes().erase(it);
-  }
-  std::free(block);
+  unsigned char* p = static_cast<unsigned char*>(block) - kHeader;
+  size_t taken;
+  std::memcpy(&taken, p, sizeof taken);
+  assert(taken == bytes);
+  (void)bytes;
+  std::free(p);
   ++g_stats.blocks_released;
   --g_stats.blocks_in_use;
-  g_stats.bytes_in_use -= bytes;
+  g_stats.bytes_in_use -= taken;
 }
 
 Stats GetStats() { return g_stats; }

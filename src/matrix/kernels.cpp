@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <typeinfo>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "matrix/parallel.h"
 #include "matrix/progress.h"
 #include "platform/base/float_traits.h"
+#include "platform/base/run_time_error.h"
 
 // Two ways through every kernel with the same numbers:
 // - the general way reads and writes every element through the virtual Get and
@@ -147,6 +149,49 @@ void TimesVec(const double* a, const double* v, int nj, int nk, Extended* out) {
   }
 }
 
+// c[i] := op(a[i], b[i]) rounded to Float, i = 1..n (c may be a or b), on
+// all cores when n is large, in blocks of consecutive elements. A store out
+// of range raises the error of the first such element in order with the
+// elements before it written and the others as they were, as the loop one by
+// one leaves them: each element written on the way keeps its old value until
+// the loop is over.
+template <class Op>
+void ElementWise(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, Op op) {
+  const auto one = [&](int i) { float_fast::Store(c[i], op(static_cast<Extended>(Load(a[i])), Load(b[i]))); };
+  constexpr int kBlock = 64;
+  const int blocks = (n + kBlock - 1) / kBlock;
+  const int grain = parallel::GrainFor(blocks, 8.0 * kBlock);
+  if (grain >= blocks || parallel::ThreadCount() == 1) {
+    for (int i = 1; i <= n; ++i) one(i);
+    return;
+  }
+  const std::unique_ptr<Float[]> before(new Float[static_cast<size_t>(n) + 1]);
+  // Per block: the elements written, from the first (all of them when it
+  // did not fail).
+  const std::unique_ptr<int[]> written(new int[static_cast<size_t>(blocks)]());
+  const parallel::Failure failure = parallel::OrderedFor(blocks, grain, [&](int, int k) {
+    const int first = k * kBlock + 1, last = std::min(n, first + kBlock - 1);
+    for (int i = first; i <= last; ++i) {
+      before[i] = c[i];
+      try {
+        one(i);
+      } catch (const RunTimeError& e) {
+        written[k] = i - first;
+        return e.Code();
+      }
+    }
+    written[k] = last - first + 1;
+    return 0;
+  });
+  if (!failure) return;
+  // The first failing element raises; what the blocks after its own wrote
+  // goes back.
+  for (int k = failure.item + 1; k < blocks; ++k) {
+    for (int i = k * kBlock + 1, last = i + written[k]; i < last; ++i) c[i] = before[i];
+  }
+  throw RunTimeError(failure.code);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- vectors --
@@ -158,7 +203,7 @@ void VecAdd(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, i
   }
   assert(a.size() > static_cast<size_t>(n) && b.size() > static_cast<size_t>(n) &&
          c.size() > static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) float_fast::Store(c[i], static_cast<Extended>(Load(a[i])) + Load(b[i]));
+  ElementWise(a, b, c, n, [](Extended x, double y) { return x + y; });
   err = 0;
 }
 
@@ -169,7 +214,56 @@ void VecSub(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, i
   }
   assert(a.size() > static_cast<size_t>(n) && b.size() > static_cast<size_t>(n) &&
          c.size() > static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) float_fast::Store(c[i], static_cast<Extended>(Load(a[i])) - Load(b[i]));
+  ElementWise(a, b, c, n, [](Extended x, double y) { return x - y; });
+  err = 0;
+}
+
+void VecAddKeepChange(const FloatVector& a, const FloatVector& b, FloatVector& c, FloatVector& d, int n,
+                      int& err) {
+  assert(&c != &a && &c != &b && &d != &a && &d != &b && &c != &d);
+  const auto in_turn = [&] {
+    d = c;
+    VecAdd(a, b, c, n, err);
+    VecSub(c, d, d, n, err);
+  };
+  if (!CountOk(n)) {
+    in_turn();
+    return;
+  }
+  assert(a.size() > static_cast<size_t>(n) && b.size() > static_cast<size_t>(n) &&
+         c.size() > static_cast<size_t>(n));
+  constexpr int kBlock = 64;
+  const int blocks = (n + kBlock - 1) / kBlock;
+  const int grain = parallel::GrainFor(blocks, 16.0 * kBlock);
+  if (grain >= blocks || parallel::ThreadCount() == 1 || d.size() != c.size()) {
+    in_turn();
+    return;
+  }
+  // Both at once for each element on all cores, each old value of c kept.
+  // When a store is out of range, c is put back as it was and the three
+  // steps run in turn, which raise the error of the first such store.
+  const std::unique_ptr<Float[]> before(new Float[static_cast<size_t>(n) + 1]);
+  const std::unique_ptr<int[]> written(new int[static_cast<size_t>(blocks)]());
+  const parallel::Failure failure = parallel::OrderedFor(blocks, grain, [&](int, int k) {
+    const int first = k * kBlock + 1, last = std::min(n, first + kBlock - 1);
+    for (int i = first; i <= last; ++i) {
+      const Float old = c[i];
+      before[i] = old;
+      float_fast::Store(c[i], static_cast<Extended>(Load(a[i])) + Load(b[i]));
+      written[k] = i - first + 1;
+      float_fast::Store(d[i], static_cast<Extended>(Load(c[i])) - Load(old));
+    }
+    return 0;
+  });
+  if (failure) {
+    for (int k = 0; k < blocks; ++k) {
+      for (int i = k * kBlock + 1, last = i + written[k]; i < last; ++i) c[i] = before[i];
+    }
+    in_turn();
+    return;
+  }
+  d[0] = c[0];  // d := c outside 1..n
+  std::copy(c.begin() + n + 1, c.end(), d.begin() + n + 1);
   err = 0;
 }
 

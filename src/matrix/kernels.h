@@ -18,6 +18,11 @@
 void VecAdd(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, int& err);
 // c[i] := a[i] - b[i], i = 1..n.
 void VecSub(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, int& err);
+// c[i] := a[i] + b[i] and d[i] := the new c[i] - the old c[i], i = 1..n (four
+// distinct vectors): the numbers and the error of d := c, VecAdd(a, b, c),
+// VecSub(c, d, d).
+void VecAddKeepChange(const FloatVector& a, const FloatVector& b, FloatVector& c, FloatVector& d, int n,
+                      int& err);
 // out[i] := sum over j = 1..n_cols of M(i, j) v[j], i = 1..n_rows; one ProgressTick.
 void MatVec(const FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_rows, int n_cols,
             int& err);

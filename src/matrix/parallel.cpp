@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -33,8 +34,39 @@ int g_thread_count = 0;  // 0: the machine's cores
 thread_local bool t_worker = false;
 thread_local bool t_in_loop = false;
 
-// Worker threads that sleep between jobs. A job is one function that every
-// taking part thread runs once with its slot number.
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits until ready() holds: watches for it for up to `watch` first (a wait
+// that ends soon costs no sleep and no waking), then sleeps in wait(), which
+// must return once ready() holds.
+template <class Ready, class Sleep>
+void WatchThenSleep(std::chrono::microseconds watch, Ready ready, Sleep sleep) {
+  if (ready()) return;
+  const auto until = std::chrono::steady_clock::now() + watch;
+  do {
+    for (int k = 0; k < 32; ++k) {
+      Pause();
+      if (ready()) return;
+    }
+  } while (std::chrono::steady_clock::now() < until);
+  sleep();
+}
+
+// Worker threads that sleep between jobs. A job is one function that the
+// caller runs with slot 0 and every helper that comes in time with its own.
+//
+// The job is published in one word: its number, the count of helpers asked
+// for, the count of helpers inside it and whether it is closed. A helper
+// enters by adding itself to the word, which fails once the job is closed or
+// another has been published; the caller closes the job when its own part is
+// done and waits only for the helpers inside. A helper that is slow to come
+// (asleep, or its core taken by another program) so never holds the caller
+// up: the caller's part takes whatever work is left. job_ and env_ are written
+// before the word and stay as they are while a helper is inside.
 class Pool {
  public:
   ~Pool() {
@@ -46,26 +78,29 @@ class Pool {
     for (std::thread& t : threads_) t.join();
   }
 
-  // job(slot) on the helpers 1..helpers and job(0) on the caller; returns
-  // when every one of them has returned. job must not throw.
+  // job(0) on the caller and job(slot) on those of the helpers 1..helpers
+  // that come before the caller's part is done; returns when every one of
+  // them has returned. job must not throw.
   void Run(int helpers, const std::function<void(int)>& job) {
+    const uint64_t number = word_.load(std::memory_order_relaxed) >> kNumberShift;
     while (static_cast<int>(threads_.size()) < helpers) {
       const int slot = static_cast<int>(threads_.size()) + 1;
-      threads_.emplace_back([this, slot] { Work(slot); });
+      threads_.emplace_back([this, slot, number] { Work(slot, number); });
     }
     {
       std::lock_guard<std::mutex> lock(m_);
       job_ = &job;
-      active_ = helpers;
-      running_ = helpers;
       std::fegetenv(&env_);
-      generation_.fetch_add(1, std::memory_order_release);
+      word_.store((number + 1) << kNumberShift | static_cast<uint64_t>(helpers), std::memory_order_release);
     }
     wake_.notify_all();
     job(0);
-    std::unique_lock<std::mutex> lock(m_);
-    finished_.wait(lock, [this] { return running_ == 0; });
-    job_ = nullptr;
+    word_.fetch_or(kClosed, std::memory_order_acq_rel);
+    const auto nobody_inside = [this] { return Inside(word_.load(std::memory_order_acquire)) == 0; };
+    WatchThenSleep(kWatch, nobody_inside, [&] {
+      std::unique_lock<std::mutex> lock(m_);
+      finished_.wait(lock, nobody_inside);
+    });
   }
 
  private:
@@ -73,35 +108,53 @@ class Pool {
   // them: a worker that finished one watches for the next for a while
   // before it sleeps, which saves the time of waking it.
   static constexpr auto kWatch = std::chrono::microseconds(300);
+  // The word: number << kNumberShift | closed | inside << kInsideShift | helpers.
+  static constexpr int kInsideShift = 16, kNumberShift = 33;
+  static constexpr uint64_t kOneInside = uint64_t{1} << kInsideShift;
+  static constexpr uint64_t kClosed = uint64_t{1} << (kNumberShift - 1);
+  static int Helpers(uint64_t w) { return static_cast<int>(w & 0xFFFF); }
+  static int Inside(uint64_t w) { return static_cast<int>((w >> kInsideShift) & 0xFFFF); }
 
-  void Work(int slot) {
+  void Work(int slot, uint64_t seen) {
     t_worker = true;
-    uint64_t seen = 0;
     for (;;) {
-      const auto until = std::chrono::steady_clock::now() + kWatch;
-      while (generation_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until) {
-        for (int k = 0; k < 64; ++k) Pause();
-      }
-      std::unique_lock<std::mutex> lock(m_);
-      wake_.wait(lock, [&] { return stop_ || generation_.load(std::memory_order_relaxed) != seen; });
-      if (stop_) return;
-      seen = generation_.load(std::memory_order_relaxed);
-      if (slot > active_) continue;
-      const std::function<void(int)>* job = job_;
-      const std::fenv_t env = env_;
-      lock.unlock();
-      std::fesetenv(&env);
+      uint64_t word = 0;
+      const auto fresh = [&] {
+        word = word_.load(std::memory_order_acquire);
+        return word >> kNumberShift != seen;
+      };
+      bool stop = false;
+      WatchThenSleep(kWatch, fresh, [&] {
+        std::unique_lock<std::mutex> lock(m_);
+        wake_.wait(lock, [&] { return stop_ || fresh(); });
+        stop = stop_;
+      });
+      if (stop) return;
+      seen = word >> kNumberShift;
+      if (!Enter(slot, seen, word)) continue;
+      std::fesetenv(&env_);
       std::feclearexcept(FE_ALL_EXCEPT);
-      (*job)(slot);
-      lock.lock();
-      if (--running_ == 0) finished_.notify_one();
+      (*job_)(slot);
+      const uint64_t left = word_.fetch_sub(kOneInside, std::memory_order_acq_rel) - kOneInside;
+      if ((left & kClosed) != 0 && Inside(left) == 0) {
+        // The caller may be asleep: its test of the word and its sleep are
+        // one step under the lock.
+        std::lock_guard<std::mutex> lock(m_);
+        finished_.notify_one();
+      }
     }
   }
 
-  static void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+  // Adds the helper in slot to job `number` (word: as last read); false when
+  // the job does not want it, is closed or has been followed by another.
+  bool Enter(int slot, uint64_t number, uint64_t word) {
+    for (;;) {
+      if (word >> kNumberShift != number || (word & kClosed) != 0 || slot > Helpers(word)) return false;
+      if (word_.compare_exchange_weak(word, word + kOneInside, std::memory_order_acq_rel,
+                                      std::memory_order_acquire)) {
+        return true;
+      }
+    }
   }
 
   std::mutex m_;
@@ -109,9 +162,7 @@ class Pool {
   std::vector<std::thread> threads_;
   const std::function<void(int)>* job_ = nullptr;
   std::fenv_t env_{};
-  std::atomic<uint64_t> generation_{0};
-  int active_ = 0;
-  int running_ = 0;
+  std::atomic<uint64_t> word_{0};
   bool stop_ = false;
 };
 
@@ -131,23 +182,43 @@ struct InLoop {
 constexpr int kForeignException = INT_MIN;
 
 // The state of one loop shared by its threads.
+//
+// The chunks are dealt out in ThreadCount() consecutive parts, one for each
+// slot: a thread takes the chunks of its own part first, in order, then those
+// left in the others. Loops over the same data so find their items, mostly,
+// on the core that handled them in the loop before (the same fraction of the
+// items falls to the same slot whatever the count).
+//
+// A thread marks each chunk it completes; the caller reports the completed
+// prefix from those marks and, when it has no chunk left to run, watches for
+// the next mark of the prefix (asleep only after a while, then woken by the
+// chunk's thread).
 class Loop {
  public:
   Loop(int count, int grain, const std::function<int(int, int)>& item, const std::function<void(int, int)>& done)
       : count_(count),
         grain_(grain),
         chunks_((count + grain - 1) / grain),
+        parts_(ThreadCount()),
         item_(item),
         done_(done),
-        chunk_done_(static_cast<size_t>(chunks_)) {}
+        number_(++loops_),
+        chunk_done_(Marks(chunks_)),
+        parts_next_(Parts(parts_)) {
+    for (int t = 0; t < parts_; ++t) {
+      Part& part = parts_next_[static_cast<size_t>(t)];
+      part.next.store(static_cast<int>(static_cast<int64_t>(chunks_) * t / parts_), std::memory_order_relaxed);
+      part.end = static_cast<int>(static_cast<int64_t>(chunks_) * (t + 1) / parts_);
+    }
+  }
 
   // The part of every thread: chunks as long as there are any; the caller
   // then waits for the prefix it reports.
   void Take(int slot) {
     try {
       for (;;) {
-        const int c = next_.fetch_add(1, std::memory_order_relaxed);
-        if (c >= chunks_) break;
+        const int c = Claim(slot);
+        if (c < 0) break;
         RunChunk(slot, c);
         if (slot == 0) Advance();
       }
@@ -168,6 +239,20 @@ class Loop {
   }
 
  private:
+  static constexpr auto kWatch = std::chrono::microseconds(200);
+
+  // The next chunk for the thread in slot: of its own part, else of the
+  // parts after it; -1 when none is left.
+  int Claim(int slot) {
+    for (int k = 0; k < parts_; ++k) {
+      Part& part = parts_next_[static_cast<size_t>((slot + k) % parts_)];
+      if (part.next.load(std::memory_order_relaxed) >= part.end) continue;
+      const int c = part.next.fetch_add(1, std::memory_order_relaxed);
+      if (c < part.end) return c;
+    }
+    return -1;
+  }
+
   void RunChunk(int slot, int c) {
     const int lo = c * grain_, hi = std::min(count_, lo + grain_);
     for (int i = lo; i < hi && i < first_fail_.load(std::memory_order_relaxed); ++i) {
@@ -186,11 +271,15 @@ class Loop {
         break;
       }
     }
-    {
+    // The mark and the test of the caller's sleep are ordered against its
+    // announcement of the sleep and its test of the mark (all sequentially
+    // consistent): either it sees the mark or the mark's thread sees it
+    // asleep and wakes it (under the lock it sleeps with).
+    chunk_done_[static_cast<size_t>(c)].loop.store(number_);
+    if (slot != 0 && caller_asleep_.load()) {
       std::lock_guard<std::mutex> lock(m_);
-      chunk_done_[static_cast<size_t>(c)] = true;
+      progress_.notify_one();
     }
-    progress_.notify_one();
   }
 
   void Fail(int i, int code, std::exception_ptr exception) {
@@ -201,40 +290,88 @@ class Loop {
     fail_exception_ = exception;
   }
 
-  // The caller's reports of the completed prefix.
+  bool ChunkDone(int c) const { return chunk_done_[static_cast<size_t>(c)].loop.load() == number_; }
+
+  // The caller's report of the completed prefix: the chunks completed since
+  // the last report, at once.
   void Advance() {
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> lock(m_);
-        if (prefix_ >= chunks_ || !chunk_done_[static_cast<size_t>(prefix_)]) return;
-      }
-      const int lo = prefix_ * grain_, hi = std::min(count_, lo + grain_);
-      const int end = std::min(hi, first_fail_.load());  // nothing after a failure is reported
-      if (done_ && end > lo) done_(lo, end);
+    if (prefix_ >= chunks_) return;
+    const int lo = prefix_ * grain_;
+    int end = lo;
+    while (prefix_ < chunks_ && ChunkDone(prefix_)) {
+      const int hi = std::min(count_, (prefix_ + 1) * grain_);
+      end = std::min(hi, first_fail_.load());  // nothing after a failure is reported
       prefix_ = end < hi ? chunks_ : prefix_ + 1;
     }
+    if (done_ && end > lo) done_(lo, end);
   }
 
   // Until every chunk up to the first failure (or every chunk) is reported.
   void WaitForPrefix() {
     for (;;) {
       Advance();
-      std::unique_lock<std::mutex> lock(m_);
       if (prefix_ >= chunks_) return;
-      progress_.wait(lock, [this] { return chunk_done_[static_cast<size_t>(prefix_)]; });
+      WatchThenSleep(
+          kWatch, [this] { return ChunkDone(prefix_); },
+          [this] {
+            std::unique_lock<std::mutex> lock(m_);
+            caller_asleep_.store(true);
+            progress_.wait(lock, [this] { return ChunkDone(prefix_); });
+            caller_asleep_.store(false);
+          });
     }
   }
 
-  const int count_, grain_, chunks_;
+  // The chunks next .. end-1 of one part not taken yet (next may run past end).
+  struct alignas(64) Part {
+    std::atomic<int> next{0};
+    int end = 0;
+  };
+
+  // The mark of one chunk, on a cache line of its own: the threads that
+  // complete neighbouring chunks do not contend for it. A chunk is done when
+  // its mark holds the number of its loop.
+  struct alignas(64) Mark {
+    std::atomic<uint64_t> loop{0};
+  };
+  // At least n marks, none of them holding the number of a loop to come; kept
+  // from loop to loop (one loop runs at a time), so none needs clearing.
+  static Mark* Marks(int n) {
+    static std::unique_ptr<Mark[]> marks;
+    static int count = 0;
+    if (count < n) {
+      count = std::max(n, 2 * count);
+      marks.reset(new Mark[static_cast<size_t>(count)]);
+    }
+    return marks.get();
+  }
+  static inline uint64_t loops_ = 0;  // the loops made so far
+  // At least n parts, kept from loop to loop like the marks.
+  static Part* Parts(int n) {
+    static std::unique_ptr<Part[]> parts;
+    static int count = 0;
+    if (count < n) {
+      count = n;
+      parts.reset(new Part[static_cast<size_t>(count)]);
+    }
+    return parts.get();
+  }
+
+  // What every thread reads all along, on lines of its own: written only
+  // when an item fails or the caller goes to sleep.
+  alignas(64) const int count_, grain_, chunks_, parts_;
   const std::function<int(int, int)>& item_;
   const std::function<void(int, int)>& done_;
-  std::atomic<int> next_{0};
+  const uint64_t number_;
+  Mark* const chunk_done_;
+  Part* const parts_next_;
   std::atomic<int> first_fail_{INT_MAX};
+  std::atomic<bool> caller_asleep_{false};
+  // The caller's, and what a failure or a sleep takes.
+  alignas(64) int prefix_ = 0;
   std::mutex m_;
   std::condition_variable progress_;
-  std::vector<bool> chunk_done_;  // guarded by m_
-  int prefix_ = 0;                // the caller's
-  int fail_code_ = 0;
+  int fail_code_ = 0;  // guarded by m_ while the loop runs
   std::exception_ptr fail_exception_, caller_exception_;
 };
 
@@ -248,8 +385,9 @@ bool OnWorkerThread() { return t_worker; }
 
 int GrainFor(int count, double work) {
   if (work < 0) return std::max(count, 1);  // one chunk: the caller's thread
-  // About 5 microseconds of work per chunk at the least.
-  constexpr double kChunkWork = 5000;
+  // About 1.5 microseconds of work per chunk at the least: handing out a
+  // chunk costs a small part of that.
+  constexpr double kChunkWork = 1500;
   const int least = work > 0 ? static_cast<int>(std::min(1e9, std::ceil(kChunkWork / work))) : 1;
   return std::max({1, least, count / (32 * ThreadCount())});
 }

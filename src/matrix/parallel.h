@@ -13,7 +13,9 @@
 // the same loop.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace parallel {
 
@@ -36,7 +38,10 @@ struct Failure {
 // Runs item(slot, i) for i = 0 .. count-1 on ThreadCount() threads; slot is the
 // number 0 .. ThreadCount()-1 of the thread that runs it (0: the caller), so
 // that an item may use scratch of its thread. Items are handed out in chunks
-// of `grain` consecutive items in ascending order.
+// of `grain` consecutive items; each thread starts on the chunks of its own
+// share of the items, in ascending order (so the same share of every loop
+// falls to the same thread), then takes those left elsewhere. Threads that
+// are slow to come (asleep, or their core busy) take no part.
 //
 // An item answers 0 when it succeeded, any other value when it failed; a
 // RunTimeError that leaves an item fails it with the error's code (other
@@ -58,6 +63,23 @@ Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i
 // each chunk at least worth waking a thread for: work is the cost of one
 // item in multiply-adds (0: unknown, taken as large; < 0: one chunk).
 int GrainFor(int count, double work = 0);
+
+// n values of scratch for each thread of a loop, Of(slot) those of the thread
+// in slot, zero at first. The parts of two threads lie a cache line apart at
+// the least, so that one thread's writes do not hold up another's.
+template <class T>
+class ThreadScratch {
+ public:
+  explicit ThreadScratch(size_t n)
+      : stride_((n + kPad - 1) / kPad * kPad + kPad),
+        values_(stride_ * static_cast<size_t>(ThreadCount()) + kPad) {}
+  T* Of(int slot) { return values_.data() + kPad + stride_ * static_cast<size_t>(slot); }
+
+ private:
+  static constexpr size_t kPad = (64 + sizeof(T) - 1) / sizeof(T);  // a cache line of values
+  size_t stride_;
+  std::vector<T> values_;
+};
 
 // The rows 1..rows of a kernel, each of about `work` multiply-adds:
 // row(slot, i) on all cores (work < 0: on the calling thread alone, for

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "matrix/float_matrix.h"
+#include "matrix/float_vector.h"
 #include "matrix/kernels.h"
 #include "matrix/matrix_test_util.h"
 #include "matrix/parallel.h"
@@ -215,6 +216,86 @@ TEST_P(AllCores, FaultOfAProductRowAfterItsTicks) {
   EXPECT_EQ(want.fault, kFloatOverflow);
   EXPECT_EQ(want.ticks, 37u);
   EXPECT_EQ(Make([&](int& err) { TripleProduct(x, y, z, r, n, n, n, n, false, false, false, false, err); }), want);
+}
+
+// The sum and difference of 6000-element vectors, also into one of the
+// operands: the bits of Float(a[i] +- b[i]). When two elements overflow, the
+// first raises with the elements before it written and the others as they
+// were.
+TEST_P(AllCores, VectorSumsStopAtTheFirstOverflow) {
+  constexpr int n = 6000;
+  std::mt19937 gen(12);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  FloatVector a = MakeFloatVector(n), b = MakeFloatVector(n);
+  for (size_t i = 1; i <= n; ++i) {
+    a[i] = std::ldexp(dist(gen), 4);
+    b[i] = dist(gen);
+  }
+  const auto same = [](Float x, Float y) { return std::memcmp(&x, &y, sizeof(Float)) == 0; };
+  for (const bool add : {true, false}) {
+    SCOPED_TRACE(add ? "VecAdd" : "VecSub");
+    const auto op = [add](const FloatVector& x, const FloatVector& y, FloatVector& z) {
+      return Make([&](int& err) { add ? VecAdd(x, y, z, n, err) : VecSub(x, y, z, n, err); });
+    };
+    const auto value = [add](Float x, Float y) {
+      return Float(add ? Extended(x) + Extended(y) : Extended(x) - Extended(y));
+    };
+    FloatVector c = MakeFloatVector(n);
+    EXPECT_EQ(op(a, b, c), (Call{0, 0, 0}));
+    for (size_t i = 1; i <= n; ++i) ASSERT_TRUE(same(c[i], value(a[i], b[i]))) << i;
+
+    FloatVector x = a, y = b;
+    for (size_t i : {2500, 4100}) {
+      x[i] = Float::Max() * 0.75L;
+      y[i] = add ? Float::Max() * 0.75L : -Float::Max() * 0.75L;
+    }
+    for (const bool into_x : {false, true}) {
+      FloatVector x_copy = x, z(n + 1, Float(3.0L));
+      FloatVector& out = into_x ? x_copy : z;
+      const FloatVector before = out;
+      EXPECT_EQ(op(x_copy, y, out), (Call{-1, kFloatOverflow, 0}));
+      for (size_t i = 1; i <= n; ++i) ASSERT_TRUE(same(out[i], i < 2500 ? value(x[i], y[i]) : before[i])) << i;
+    }
+  }
+}
+
+// The sum with the change it makes: the bits and the error of d := c, then
+// VecAdd and VecSub, also when an addition (the first fault in order) or only
+// a change overflows.
+TEST_P(AllCores, SumKeepingItsChangeAsInTurn) {
+  constexpr int n = 6000;
+  std::mt19937 gen(13);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  FloatVector a = MakeFloatVector(n), b = MakeFloatVector(n), c0 = MakeFloatVector(n);
+  for (size_t i = 1; i <= n; ++i) {
+    a[i] = std::ldexp(dist(gen), 4);
+    b[i] = dist(gen);
+    c0[i] = std::ldexp(dist(gen), 3);
+  }
+  const auto same = [](const FloatVector& x, const FloatVector& y) {
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(Float)) == 0;
+  };
+  // none; an addition overflows at 4100 and a change at 2500; only a change.
+  for (const int fault : {0, 1, 2}) {
+    SCOPED_TRACE(fault);
+    FloatVector x = a, c = c0;
+    if (fault == 1) x[4100] = b[4100] = Float::Max() * 0.75L;
+    if (fault >= 1) {
+      x[2500] = Float::Max() * 0.75L;
+      c[2500] = -Float::Max() * 0.75L;
+    }
+    FloatVector want_c = c, want_d = MakeFloatVector(n);
+    const Call want = Make([&](int& err) {
+      want_d = want_c;
+      VecAdd(x, b, want_c, n, err);
+      VecSub(want_c, want_d, want_d, n, err);
+    });
+    EXPECT_EQ(want.fault, fault == 0 ? 0 : kFloatOverflow);
+    FloatVector d = MakeFloatVector(n);
+    EXPECT_EQ(Make([&](int& err) { VecAddKeepChange(x, b, c, d, n, err); }), want);
+    EXPECT_TRUE(same(c, want_c));
+    EXPECT_TRUE(same(d, want_d));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, AllCores, testing::Values(1, 3, 8), ThreadsName);

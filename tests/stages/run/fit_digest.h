@@ -186,6 +186,23 @@ inline std::vector<FitCase> FitCases() {
     p.initial = {1, 1};
     cases.push_back(c);
   }
+  {  // a longer generated line, long enough for every loop over its
+     // coordinates and equations to be shared among the cores
+    Noise z;
+    FitCase c{"line2000", {}, 0};
+    Problem& p = c.problem;
+    p.d = 2;
+    p.r = 2;
+    p.functions = {"a1+a2*x1-x2"};
+    for (int i = 0; i < 2000; ++i) {
+      const double x = 10.0 * i / 1999;
+      const double sx = 0.05 + 0.15 * z.Uniform(), sy = 0.05 + 0.15 * z.Uniform();
+      p.points.push_back({Round6(x + sx * z.Normal()), Round6(-2.5 + 0.4 * x + sy * z.Normal())});
+      p.sigmas.push_back({Round6(sx), Round6(sy)});
+    }
+    p.initial = {1, 1};
+    cases.push_back(c);
+  }
   {  // a generated ellipse, correlations within the points
     Noise z;
     FitCase c{"ellipse200", {}, 0};

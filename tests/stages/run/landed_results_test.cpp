@@ -26,17 +26,17 @@ const std::map<std::string, uint64_t>& LandedDigests() {
   static const std::map<std::string, uint64_t> digests =
 #if KARVO_FLOAT_SIZE == 4
       {{"york", 0xe2491b5c89554abdull}, {"york_general", 0x88d9ba8c1483eff9ull},
-       {"ellipse20", 0xe7e1eec00dfd08f4ull}, {"line300", 0x479e8623162f145full},
+       {"ellipse20", 0xe7e1eec00dfd08f4ull}, {"line300", 0x479e8623162f145full}, {"line2000", 0x4f84db8a7ef561abull},
        {"ellipse200", 0xcf619709f87d098bull}, {"two_curves", 0x1a0e40a52991c736ull},
        {"general150", 0x708b613f7a875c7full}};
 #elif KARVO_FLOAT_SIZE == 6
       {{"york", 0x8252989c16526e53ull}, {"york_general", 0x01524cf8cc35bb4dull},
-       {"ellipse20", 0x7f4f35848eac2c57ull}, {"line300", 0x5c39aa82560a9058ull},
+       {"ellipse20", 0x7f4f35848eac2c57ull}, {"line300", 0x5c39aa82560a9058ull}, {"line2000", 0x999976b245b8cf8eull},
        {"ellipse200", 0x59a66e0d47d52b4dull}, {"two_curves", 0x53655809e00e6a3dull},
        {"general150", 0x0b785f5866a8e7f5ull}};
 #else
       {{"york", 0x65827bfd8d03a21eull}, {"york_general", 0x86913b3af4f2a5e5ull},
-       {"ellipse20", 0x88b20b5da03ce95eull}, {"line300", 0xb750770f619be9f5ull},
+       {"ellipse20", 0x88b20b5da03ce95eull}, {"line300", 0xb750770f619be9f5ull}, {"line2000", 0x9424a12877b55d0eull},
        {"ellipse200", 0x1e36e546b822ae05ull}, {"two_curves", 0x5b0602b0ca834521ull},
        {"general150", 0x043ce9eb8fa43c44ull}};
 #endif
@@ -77,7 +77,7 @@ TEST_P(LandedResults, EveryRunLeavesTheBitsOfTheLandedProgram) {
 // The same runs show the same number of progress ticks in every way.
 TEST_P(LandedResults, TicksAreThoseOfOneThread) {
   for (const FitCase& c : FitCases()) {
-    if (c.name != "line300" && c.name != "general150") continue;
+    if (c.name != "line300" && c.name != "line2000" && c.name != "general150") continue;
     parallel::SetThreadCount(1);
     EquationFormingWay = EquationForming::kOneByOne;
     uint64_t before = ProgressTickCount;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "matrix/float_matrix.h"
 #include "matrix/matrix_test_util.h"
 #include "matrix/parallel.h"
+#include "matrix/progress.h"
 #include "platform/base/float_traits.h"
 #include "platform/base/run_time_error.h"
 #include "platform/headless/headless.h"
@@ -124,6 +126,84 @@ TEST_P(StepAllCores, FaultOfTheEliminationAsOnTheFloatRows) {
   const int want = code(T2);
   EXPECT_NE(want, 0);
   EXPECT_EQ(got, want);
+}
+
+// The compact weights of 3000 equations: an equation whose coordinates are
+// all exact ends them (false), one whose weight overflows raises; either way
+// W holds the weights before it and the old values from it on, as the
+// equations one by one leave it.
+TEST_P(StepAllCores, CompactWeightsEndAtTheFirstFailingEquation) {
+  constexpr int d = 2, eq = 3000, n = d * eq;
+  std::mt19937 gen(34);
+  std::uniform_real_distribution<double> dist(0.5, 1.5);
+  FloatMatrix B(1, n);
+  BlockDiagonalMatrix S(d, n);
+  for (int u = 1; u <= n; ++u) {
+    *B.ElemPtr(1, u) = dist(gen);
+    *S.ElemPtr(u, u) = 0.01 * dist(gen);
+  }
+  FloatMatrix all(1, eq);
+  ASSERT_TRUE(lsq_detail::CompactEquationWeights(B, S, all, eq, d));
+  const auto run = [&](FloatMatrix& w) {
+    for (int e = 1; e <= eq; ++e) *w.ElemPtr(1, e) = 7;
+    try {
+      return lsq_detail::CompactEquationWeights(B, S, w, eq, d) ? 1 : 0;
+    } catch (const RunTimeError& e) {
+      return e.Code();
+    }
+  };
+  const auto expect_cut_at = [&](const FloatMatrix& w, int cut) {
+    for (int e = 1; e <= eq; ++e) {
+      const Float want = e < cut ? all.Get(1, e) : Float(7.0L);
+      ASSERT_EQ(std::memcmp(&w.RowPtr(1)[e - 1], &want, sizeof(Float)), 0) << e;
+    }
+  };
+  for (int u : {2 * 2600 - 1, 2 * 2600, 2 * 1700 - 1, 2 * 1700}) *B.ElemPtr(1, u) = 0;
+  FloatMatrix w(1, eq);
+  EXPECT_EQ(run(w), 0);
+  expect_cut_at(w, 1700);
+  // b S b^T of about the cube of the smallest normal Float: its inverse is
+  // far beyond the largest.
+  for (int u : {2 * 1200 - 1, 2 * 1200}) {
+    *S.ElemPtr(u, u) = Float::MinNormal() * 4;
+    *B.ElemPtr(1, u) = Float::MinNormal() * 4;
+  }
+  EXPECT_EQ(run(w), kFloatOverflow);
+  expect_cut_at(w, 1200);
+}
+
+// The compact parameter step whose q of one equation overflows: the same
+// fault after the same ticks as on one thread.
+TEST_P(StepAllCores, CompactParameterStepFaultAsOnOneThread) {
+  constexpr int eq = 3000, r = 3;
+  std::mt19937 gen(35);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  FloatMatrix A(eq, r), W(1, eq), N(r, r);
+  FloatVector w = MakeFloatVector(eq), da = MakeFloatVector(r);
+  for (int e = 1; e <= eq; ++e) {
+    for (int s = 1; s <= r; ++s) *A.ElemPtr(e, s) = dist(gen);
+    *W.ElemPtr(1, e) = 1 + dist(gen) * 0.5;
+    w[static_cast<size_t>(e)] = dist(gen);
+  }
+  for (int i = 1; i <= r; ++i)
+    for (int j = 1; j <= r; ++j) *N.ElemPtr(i, j) = i == j ? 2.0 : 0.1 * dist(gen);
+  *W.ElemPtr(1, 2222) = Float::Max() * 0.9L;
+  for (int s = 1; s <= r; ++s) *A.ElemPtr(2222, s) = 1e6L;
+  const auto run = [&] {
+    const uint64_t before = ProgressTickCount;
+    int code = 0;
+    try {
+      lsq_detail::CompactParameterStep(A, W, N, w, da, eq, r);
+    } catch (const RunTimeError& e) {
+      code = e.Code();
+    }
+    return std::make_pair(code, ProgressTickCount - before);
+  };
+  parallel::SetThreadCount(1);
+  const auto want = run();
+  parallel::SetThreadCount(GetParam());
+  EXPECT_EQ(want.first, kFloatOverflow);
+  EXPECT_EQ(run(), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, StepAllCores, testing::Values(1, 3, 8), ThreadsName);
