@@ -149,46 +149,70 @@ void TimesVec(const double* a, const double* v, int nj, int nk, Extended* out) {
   }
 }
 
+constexpr int kVectorBlock = 64;
+
+// Changes of the elements 1..n of a vector made in blocks of kVectorBlock
+// consecutive elements on all cores, with the old value of every element a
+// block has begun to change kept, so that the changes of any blocks can be
+// undone.
+class BlockwiseChange {
+ public:
+  explicit BlockwiseChange(int n)
+      : blocks_((n + kVectorBlock - 1) / kVectorBlock),
+        n_(n),
+        before_(new Float[static_cast<size_t>(n) + 1]),
+        begun_(new int[static_cast<size_t>(blocks_)]()) {}
+
+  int Blocks() const { return blocks_; }
+
+  // step(i) for i = 1..n, each block in ascending order, after keeping c[i];
+  // the first failing element in order answers the failure (a RunTimeError's
+  // code), its block stopping there.
+  template <class Step>
+  parallel::Failure Run(FloatVector& c, int grain, Step step) {
+    return parallel::OrderedFor(blocks_, grain, [&](int, int k) {
+      const int first = k * kVectorBlock + 1, last = std::min(n_, first + kVectorBlock - 1);
+      for (int i = first; i <= last; ++i) {
+        before_[i] = c[i];
+        begun_[k] = i - first + 1;
+        step(i);
+      }
+      return 0;
+    });
+  }
+
+  // Puts back the old values of c in the blocks from first_block on.
+  void Undo(FloatVector& c, int first_block) const {
+    for (int k = first_block; k < blocks_; ++k) {
+      for (int i = k * kVectorBlock + 1, last = i + begun_[k]; i < last; ++i) c[i] = before_[i];
+    }
+  }
+
+ private:
+  int blocks_;
+  int n_;
+  std::unique_ptr<Float[]> before_;
+  std::unique_ptr<int[]> begun_;  // per block: the elements whose old value is kept
+};
+
 // c[i] := op(a[i], b[i]) rounded to Float, i = 1..n (c may be a or b), on
-// all cores when n is large, in blocks of consecutive elements. A store out
-// of range raises the error of the first such element in order with the
-// elements before it written and the others as they were, as the loop one by
-// one leaves them: each element written on the way keeps its old value until
-// the loop is over.
+// all cores when n is large. A store out of range raises the error of the
+// first such element in order with the elements before it written and the
+// others as they were, as the loop one by one leaves them.
 template <class Op>
 void ElementWise(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, Op op) {
   const auto one = [&](int i) { float_fast::Store(c[i], op(static_cast<Extended>(Load(a[i])), Load(b[i]))); };
-  constexpr int kBlock = 64;
-  const int blocks = (n + kBlock - 1) / kBlock;
-  const int grain = parallel::GrainFor(blocks, 8.0 * kBlock);
+  const int blocks = (n + kVectorBlock - 1) / kVectorBlock;
+  const int grain = parallel::GrainFor(blocks, 8.0 * kVectorBlock);
   if (grain >= blocks || parallel::ThreadCount() == 1) {
     for (int i = 1; i <= n; ++i) one(i);
     return;
   }
-  const std::unique_ptr<Float[]> before(new Float[static_cast<size_t>(n) + 1]);
-  // Per block: the elements written, from the first (all of them when it
-  // did not fail).
-  const std::unique_ptr<int[]> written(new int[static_cast<size_t>(blocks)]());
-  const parallel::Failure failure = parallel::OrderedFor(blocks, grain, [&](int, int k) {
-    const int first = k * kBlock + 1, last = std::min(n, first + kBlock - 1);
-    for (int i = first; i <= last; ++i) {
-      before[i] = c[i];
-      try {
-        one(i);
-      } catch (const RunTimeError& e) {
-        written[k] = i - first;
-        return e.Code();
-      }
-    }
-    written[k] = last - first + 1;
-    return 0;
-  });
+  BlockwiseChange change(n);
+  const parallel::Failure failure = change.Run(c, grain, one);
   if (!failure) return;
-  // The first failing element raises; what the blocks after its own wrote
-  // goes back.
-  for (int k = failure.item + 1; k < blocks; ++k) {
-    for (int i = k * kBlock + 1, last = i + written[k]; i < last; ++i) c[i] = before[i];
-  }
+  // What the blocks after the failing one wrote goes back.
+  change.Undo(c, failure.item + 1);
   throw RunTimeError(failure.code);
 }
 
@@ -232,9 +256,8 @@ void VecAddKeepChange(const FloatVector& a, const FloatVector& b, FloatVector& c
   }
   assert(a.size() > static_cast<size_t>(n) && b.size() > static_cast<size_t>(n) &&
          c.size() > static_cast<size_t>(n));
-  constexpr int kBlock = 64;
-  const int blocks = (n + kBlock - 1) / kBlock;
-  const int grain = parallel::GrainFor(blocks, 16.0 * kBlock);
+  const int blocks = (n + kVectorBlock - 1) / kVectorBlock;
+  const int grain = parallel::GrainFor(blocks, 16.0 * kVectorBlock);
   if (grain >= blocks || parallel::ThreadCount() == 1 || d.size() != c.size()) {
     in_turn();
     return;
@@ -242,23 +265,14 @@ void VecAddKeepChange(const FloatVector& a, const FloatVector& b, FloatVector& c
   // Both at once for each element on all cores, each old value of c kept.
   // When a store is out of range, c is put back as it was and the three
   // steps run in turn, which raise the error of the first such store.
-  const std::unique_ptr<Float[]> before(new Float[static_cast<size_t>(n) + 1]);
-  const std::unique_ptr<int[]> written(new int[static_cast<size_t>(blocks)]());
-  const parallel::Failure failure = parallel::OrderedFor(blocks, grain, [&](int, int k) {
-    const int first = k * kBlock + 1, last = std::min(n, first + kBlock - 1);
-    for (int i = first; i <= last; ++i) {
-      const Float old = c[i];
-      before[i] = old;
-      float_fast::Store(c[i], static_cast<Extended>(Load(a[i])) + Load(b[i]));
-      written[k] = i - first + 1;
-      float_fast::Store(d[i], static_cast<Extended>(Load(c[i])) - Load(old));
-    }
-    return 0;
+  BlockwiseChange change(n);
+  const parallel::Failure failure = change.Run(c, grain, [&](int i) {
+    const Float old = c[i];
+    float_fast::Store(c[i], static_cast<Extended>(Load(a[i])) + Load(b[i]));
+    float_fast::Store(d[i], static_cast<Extended>(Load(c[i])) - Load(old));
   });
   if (failure) {
-    for (int k = 0; k < blocks; ++k) {
-      for (int i = k * kBlock + 1, last = i + written[k]; i < last; ++i) c[i] = before[i];
-    }
+    change.Undo(c, 0);
     in_turn();
     return;
   }

@@ -127,6 +127,25 @@ struct Noise {
   double Normal() { return std::sqrt(-2 * std::log(Uniform())) * std::cos(6.283185307179586 * Uniform()); }
 };
 
+// The straight line a1 + a2 x1 - x2 through count points generated about
+// a + b x on 0..10, with uncertainties in both coordinates.
+inline FitCase GeneratedLine(const char* name, int count, double a, double b) {
+  Noise z;
+  FitCase c{name, {}, 0};
+  Problem& p = c.problem;
+  p.d = 2;
+  p.r = 2;
+  p.functions = {"a1+a2*x1-x2"};
+  for (int i = 0; i < count; ++i) {
+    const double x = 10.0 * i / (count - 1);
+    const double sx = 0.05 + 0.15 * z.Uniform(), sy = 0.05 + 0.15 * z.Uniform();
+    p.points.push_back({Round6(x + sx * z.Normal()), Round6(a + b * x + sy * z.Normal())});
+    p.sigmas.push_back({Round6(sx), Round6(sy)});
+  }
+  p.initial = {1, 1};
+  return c;
+}
+
 inline std::vector<FitCase> FitCases() {
   std::vector<FitCase> cases;
   {  // York (1966): Pearson's data with York's weights, compact and general form
@@ -170,39 +189,11 @@ inline std::vector<FitCase> FitCases() {
     p.initial = {-1, -3, 0.09, 0.02, 0.08};
     cases.push_back(c);
   }
-  {  // a generated straight line, errors in both coordinates
-    Noise z;
-    FitCase c{"line300", {}, 0};
-    Problem& p = c.problem;
-    p.d = 2;
-    p.r = 2;
-    p.functions = {"a1+a2*x1-x2"};
-    for (int i = 0; i < 300; ++i) {
-      const double x = 10.0 * i / 299;
-      const double sx = 0.05 + 0.15 * z.Uniform(), sy = 0.05 + 0.15 * z.Uniform();
-      p.points.push_back({Round6(x + sx * z.Normal()), Round6(1.5 + 0.7 * x + sy * z.Normal())});
-      p.sigmas.push_back({Round6(sx), Round6(sy)});
-    }
-    p.initial = {1, 1};
-    cases.push_back(c);
-  }
-  {  // a longer generated line, long enough for every loop over its
-     // coordinates and equations to be shared among the cores
-    Noise z;
-    FitCase c{"line2000", {}, 0};
-    Problem& p = c.problem;
-    p.d = 2;
-    p.r = 2;
-    p.functions = {"a1+a2*x1-x2"};
-    for (int i = 0; i < 2000; ++i) {
-      const double x = 10.0 * i / 1999;
-      const double sx = 0.05 + 0.15 * z.Uniform(), sy = 0.05 + 0.15 * z.Uniform();
-      p.points.push_back({Round6(x + sx * z.Normal()), Round6(-2.5 + 0.4 * x + sy * z.Normal())});
-      p.sigmas.push_back({Round6(sx), Round6(sy)});
-    }
-    p.initial = {1, 1};
-    cases.push_back(c);
-  }
+  // generated straight lines, errors in both coordinates; the longer one long
+  // enough for every loop over its coordinates and equations to be shared
+  // among the cores
+  cases.push_back(GeneratedLine("line300", 300, 1.5, 0.7));
+  cases.push_back(GeneratedLine("line2000", 2000, -2.5, 0.4));
   {  // a generated ellipse, correlations within the points
     Noise z;
     FitCase c{"ellipse200", {}, 0};
