@@ -15,9 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "platform/base/float_traits.h"
 #include "stages/run/run_preparation.h"
 #include "stages/run/run_stage.h"
+#include "support/generated_data.h"
 
 namespace bench {
 
@@ -37,22 +36,11 @@ struct Generated {
   Problem problem;
 };
 
-// A normal deviate from the fixed-seed generator (Box-Muller, so every
-// platform draws the same numbers).
-struct Noise {
-  std::mt19937_64 rng{20261227};
-  double Uniform() { return (static_cast<double>(rng() >> 11) + 0.5) / 9007199254740992.0; }
-  double Normal() { return std::sqrt(-2 * std::log(Uniform())) * std::cos(6.283185307179586 * Uniform()); }
-};
-
-inline Extended Round6(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return std::strtold(buf, nullptr);
-}
+// The seed of every generated problem here.
+constexpr uint64_t kProblemSeed = 20261227ULL;
 
 inline Problem Line(int m) {
-  Noise z;
+  Noise z(kProblemSeed);
   Problem p;
   p.d = 2;
   p.r = 2;
@@ -68,7 +56,7 @@ inline Problem Line(int m) {
 }
 
 inline Problem Ellipse(int m) {
-  Noise z;
+  Noise z(kProblemSeed);
   // Centre (1, -2), semi-axes 3 and 2, turned by 0.3: Q = R diag(1/9, 1/4) R^T.
   const double c = std::cos(0.3), s = std::sin(0.3);
   const double q11 = c * c / 9 + s * s / 4, q12 = c * s * (1.0 / 9 - 1.0 / 4), q22 = s * s / 9 + c * c / 4;
@@ -90,7 +78,7 @@ inline Problem Ellipse(int m) {
 // x2 = a1 + a2 x1 and x3 = a3 + a4 x1 through every point (so every point
 // belongs to two functions); the x2 of neighbouring points correlated (0.3).
 inline Problem General(int n) {
-  Noise z;
+  Noise z(kProblemSeed);
   const int m = n / 3;
   Problem p;
   p.d = 3;

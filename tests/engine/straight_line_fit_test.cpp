@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/common_state.h"
+#include "engine/fit_checks.h"
 #include "engine/iteration.h"
 #include "engine/run_objects.h"
 #include "engine/york_problems.h"
@@ -21,14 +22,6 @@
 
 namespace run_test {
 namespace {
-
-// Relative agreement of a converged fit with the published values, by the
-// precision of Float (and of the published digits).
-Extended Tolerance() { return kFloatSize == 4 ? 2e-5L : kFloatSize == 6 ? 2e-8L : 1e-11L; }
-
-bool Close(Extended got, Extended want, Extended rel, Extended floor = 0) {
-  return std::fabs(got - want) <= rel * std::max(std::fabs(want), floor);
-}
 
 class StraightLineFit : public ::testing::Test {
  protected:
@@ -64,12 +57,7 @@ TEST_F(StraightLineFit, GivesThePublishedLineAndItsUncertainties) {
   EXPECT_GT(ProgressTickCount, ticks);
   EXPECT_EQ(st.LastIterationCount, IterationCount);
 
-  const Extended tol = Tolerance();
-  EXPECT_TRUE(Close(st.ParamValues[1], pearson_york::kA, std::max(tol, 1e-8L)));
-  EXPECT_TRUE(Close(st.ParamValues[2], pearson_york::kB, std::max(tol, 1e-8L)));
-  EXPECT_TRUE(Close(st.ParamSigmas[1], pearson_york::kSigmaA, std::max(tol, 5e-7L)));
-  EXPECT_TRUE(Close(st.ParamSigmas[2], pearson_york::kSigmaB, std::max(tol, 5e-6L)));
-  EXPECT_TRUE(Close(st.Chi2, pearson_york::kChi2, std::max(tol, 5e-8L)));
+  ExpectPearsonYork(st);
   // The fitted parameters stand in AVector for the statistics and the plot.
   EXPECT_EQ(AVector[1], Extended(st.ParamValues[1]));
   EXPECT_EQ(AVector[2], Extended(st.ParamValues[2]));
@@ -87,18 +75,18 @@ TEST_F(StraightLineFit, AdjustedPointsAndCovariancesAsComputedFromTheLine) {
   const pearson_york::Independent want = pearson_york::Compute();
   // Relative to the largest element of each matrix: the small ones are
   // differences of large terms.
-  const Extended rel = std::max(Tolerance(), 1e-6L);
+  const Extended rel = std::max(FitTolerance(), 1e-6L);
   for (int s = 1; s <= 2; ++s)
     for (int t = 1; t <= 2; ++t)
-      EXPECT_TRUE(Close(st.NormalInverse->Get(s, t), want.N[s - 1][t - 1], rel, want.N[0][0])) << s << ", " << t;
+      EXPECT_TRUE(Near(st.NormalInverse->Get(s, t), want.N[s - 1][t - 1], rel, want.N[0][0])) << s << ", " << t;
   for (int u = 1; u <= 20; ++u)
-    EXPECT_TRUE(Close(st.AdjCoords[static_cast<size_t>(u)], want.adjusted[static_cast<size_t>(u - 1)], rel, 1)) << u;
+    EXPECT_TRUE(Near(st.AdjCoords[static_cast<size_t>(u)], want.adjusted[static_cast<size_t>(u - 1)], rel, 1)) << u;
   Extended largest = 0;
   for (const auto& row : want.C)
     for (const Extended c : row) largest = std::max(largest, std::fabs(c));
   for (int i = 1; i <= 20; ++i)
     for (int j = 1; j <= 20; ++j)
-      EXPECT_TRUE(Close(st.AdjCovMatrix->Get(i, j), want.C[i - 1][j - 1], rel, largest)) << i << ", " << j;
+      EXPECT_TRUE(Near(st.AdjCovMatrix->Get(i, j), want.C[i - 1][j - 1], rel, largest)) << i << ", " << j;
   // The listing's blocks hold the same variances.
   for (int u = 1; u <= 20; ++u) EXPECT_EQ(st.AdjCovBlocks->Get(u, u), st.AdjCovMatrix->Get(u, u)) << u;
 }

@@ -10,6 +10,7 @@
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
 #include "stages/results/covariance_files.h"
+#include "stages/results/results_screen_fixture.h"
 #include "support/test_files.h"
 
 namespace {
@@ -50,34 +51,7 @@ TEST(CovarianceItem, NonzeroAndZeroItems) {
 
 using test_files::ReadFile;
 
-class CovarianceFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    session_ = std::make_unique<headless::Session>();
-    crt::Window(1, 2, crt::kScreenCols, crt::kScreenRows);
-    crt::GotoXY(1, 3);
-  }
-  void TearDown() override {
-    session_.reset();
-  }
-  headless::Session& S() { return *session_; }
-  // Records whether `text` was on the screen when the box was answered.
-  void Answer(const std::string& text, int option, bool* seen = nullptr) {
-    headless::Session& s = S();
-    s.KeyWhen(
-        [&s, text, seen] {
-          const bool shown = s.ScreenContains(text);
-          if (shown && seen) *seen = true;
-          return shown;
-        },
-        option == 1 ? 13 : 24);
-    if (option == 2) s.Enter();
-  }
-
-  test_files::TempDir temp_;
-  fs::path dir_ = temp_.path();
-  std::unique_ptr<headless::Session> session_;
-};
+class CovarianceFile : public ResultsScreenTest {};
 
 TEST_F(CovarianceFile, ParameterMatrixWithAZeroShiftsTheRestOfItsRow) {
   FloatMatrix cov(2, 2);

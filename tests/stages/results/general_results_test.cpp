@@ -19,6 +19,7 @@
 #include "platform/file_io.h"
 #include "platform/headless/headless.h"
 #include "stages/results/general_results.h"
+#include "stages/results/results_screen_fixture.h"
 #include "stages/screen_reports.h"
 #include "support/eval_reset.h"
 #include "support/test_files.h"
@@ -358,20 +359,8 @@ TEST_F(GeneralResultsValues, EvaluationErrorLeavesRUncomputed) {
 }
 
 // The stage on the screen and into the file.
-class GeneralResultsScreen : public ::testing::Test {
+class GeneralResultsScreen : public ResultsScreenTest {
  protected:
-  void SetUp() override {
-    session_ = std::make_unique<headless::Session>();
-    crt::Window(1, 2, crt::kScreenCols, crt::kScreenRows);
-    crt::GotoXY(1, 3);
-  }
-  void TearDown() override { session_.reset(); }
-  headless::Session& S() { return *session_; }
-  void Answer(const std::string& text, int option) {
-    headless::Session& s = S();
-    s.KeyWhen([&s, text] { return s.ScreenContains(text); }, option == 1 ? 13 : 24);
-    if (option == 2) s.Enter();
-  }
   // The screen rows as lines without their trailing blanks.
   Lines ScreenLines() const {
     Lines out;
@@ -382,9 +371,6 @@ class GeneralResultsScreen : public ::testing::Test {
     }
     return out;
   }
-
-  test_files::TempDir temp_;
-  std::unique_ptr<headless::Session> session_;
 };
 
 // Runs the whole stage on prepared values: chi^2 = 11.866353, 8 degrees of

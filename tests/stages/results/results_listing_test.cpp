@@ -13,6 +13,7 @@
 #include "platform/file_io.h"
 #include "platform/headless/headless.h"
 #include "stages/results/results_listing.h"
+#include "stages/results/results_screen_fixture.h"
 #include "support/test_files.h"
 
 namespace {
@@ -37,36 +38,10 @@ std::unique_ptr<FloatMatrix> Diagonal(const std::vector<Extended>& d) {
 
 using test_files::ReadFile;
 
-class Listing : public ::testing::Test {
+class Listing : public ResultsScreenTest {
  protected:
-  void SetUp() override {
-    session_ = std::make_unique<headless::Session>();
-    crt::Window(1, 2, crt::kScreenCols, crt::kScreenRows);
-    crt::GotoXY(1, 3);
-  }
-  void TearDown() override {
-    session_.reset();
-  }
-  headless::Session& S() { return *session_; }
-
   // A key for a pause or "Press any key" (they discard keys typed ahead).
   void KeyAfterPause() { S().Wait(1000).Key('k'); }
-  // Option k of the box whose text holds `text`.
-  void Answer(const std::string& text, int option) {
-    headless::Session& s = S();
-    auto shown = [&s, text] { return s.ScreenContains(text); };
-    if (option == 1) {
-      s.KeyWhen(shown, 13);
-      return;
-    }
-    s.KeyWhen(shown, 24);
-    for (int k = 2; k < option; ++k) s.Key(24);
-    s.Enter();
-  }
-
-  test_files::TempDir temp_;
-  fs::path dir_ = temp_.path();
-  std::unique_ptr<headless::Session> session_;
 };
 
 // Values worked by hand from the rounding rules: 1.2346 to 0.001 is " 1.235"

@@ -9,20 +9,20 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/common_state.h"
+#include "engine/ellipse_problem.h"
 #include "engine/iteration.h"
 #include "engine/run_problem.h"
+#include "engine/york_problems.h"
 #include "platform/headless/headless.h"
 #include "stages/results/result_stages.h"
 #include "stages/stage_actions.h"
 #include "stages/stage_flags.h"
+#include "support/generated_data.h"
 
 namespace run_test {
 
@@ -112,25 +112,13 @@ inline uint64_t RunCase(const FitCase& c, std::string* refusal = nullptr) {
   return RunDigest(IterationCount);
 }
 
-// Values rounded to 6 significant digits (as a data file would hold them).
-inline Extended Round6(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return std::strtold(buf, nullptr);
-}
-
-// Normal deviates of a fixed-seed generator (Box-Muller: the same numbers on
-// every platform).
-struct Noise {
-  std::mt19937_64 rng{20260101};
-  double Uniform() { return (static_cast<double>(rng() >> 11) + 0.5) / 9007199254740992.0; }
-  double Normal() { return std::sqrt(-2 * std::log(Uniform())) * std::cos(6.283185307179586 * Uniform()); }
-};
+// The seed of every generated problem here.
+constexpr uint64_t kDigestSeed = 20260101ULL;
 
 // The straight line a1 + a2 x1 - x2 through count points generated about
 // a + b x on 0..10, with uncertainties in both coordinates.
 inline FitCase GeneratedLine(const char* name, int count, double a, double b) {
-  Noise z;
+  Noise z(kDigestSeed);
   FitCase c{name, {}, 0};
   Problem& p = c.problem;
   p.d = 2;
@@ -148,54 +136,17 @@ inline FitCase GeneratedLine(const char* name, int count, double a, double b) {
 
 inline std::vector<FitCase> FitCases() {
   std::vector<FitCase> cases;
-  {  // York (1966): Pearson's data with York's weights, compact and general form
-    const Extended x[] = {0.0, 0.9, 1.8, 2.6, 3.3, 4.4, 5.2, 6.1, 6.5, 7.4};
-    const Extended y[] = {5.9, 5.4, 4.4, 4.6, 3.5, 3.7, 2.8, 2.8, 2.4, 1.5};
-    const Extended wx[] = {1000, 1000, 500, 800, 200, 80, 60, 20, 1.8, 1};
-    const Extended wy[] = {1, 1.8, 4, 8, 20, 20, 70, 70, 100, 500};
-    FitCase c{"york", {}, 0};
-    Problem& p = c.problem;
-    p.d = 2;
-    p.r = 2;
-    p.functions = {"a1+a2*x1-x2"};
-    for (int i = 0; i < 10; ++i) {
-      p.points.push_back({x[i], y[i]});
-      p.sigmas.push_back({1 / std::sqrt(wx[i]), 1 / std::sqrt(wy[i])});
-    }
-    p.initial = {5, -0.5};
-    cases.push_back(c);
-    c.name = "york_general";
-    p.full_cov.assign(20, std::vector<Extended>(20, 0));
-    for (int i = 0; i < 10; ++i) {
-      p.full_cov[2 * i][2 * i] = p.sigmas[i][0] * p.sigmas[i][0];
-      p.full_cov[2 * i + 1][2 * i + 1] = p.sigmas[i][1] * p.sigmas[i][1];
-    }
-    cases.push_back(c);
-  }
-  {  // an implicit ellipse through 20 points
-    const Extended x[] = {0.5, 1.2, 1.6, 1.86, 2.12, 2.36, 2.44, 2.36, 2.06, 1.74,
-                          1.34, 0.9, -0.28, -0.78, -1.36, -1.9, -2.5, -2.88, -3.18, -3.44};
-    const Extended y[] = {-0.12, -0.6, -1, -1.4, -2.54, -3.36, -4, -4.75, -5.25, -5.64,
-                          -5.97, -6.32, -6.44, -6.44, -6.41, -6.25, -5.88, -5.5, -5.24, -4.86};
-    FitCase c{"ellipse20", {}, 0};
-    Problem& p = c.problem;
-    p.d = 2;
-    p.r = 5;
-    p.functions = {"a3*(x1-a1)^2+2*a4*(x1-a1)*(x2-a2)+a5*(x2-a2)^2-1"};
-    for (int i = 0; i < 20; ++i) {
-      p.points.push_back({x[i], y[i]});
-      p.sigmas.push_back({1, 1});
-    }
-    p.initial = {-1, -3, 0.09, 0.02, 0.08};
-    cases.push_back(c);
-  }
+  // York (1966): Pearson's data with York's weights, compact and general form
+  cases.push_back(FitCase{"york", PearsonYork(), 0});
+  cases.push_back(FitCase{"york_general", PearsonYorkWithDiagonalMatrix(), 0});
+  cases.push_back(FitCase{"ellipse20", ImplicitEllipse20(), 0});
   // generated straight lines, errors in both coordinates; the longer one long
   // enough for every loop over its coordinates and equations to be shared
   // among the cores
   cases.push_back(GeneratedLine("line300", 300, 1.5, 0.7));
   cases.push_back(GeneratedLine("line2000", 2000, -2.5, 0.4));
   {  // a generated ellipse, correlations within the points
-    Noise z;
+    Noise z(kDigestSeed);
     FitCase c{"ellipse200", {}, 0};
     Problem& p = c.problem;
     p.d = 2;
@@ -214,7 +165,7 @@ inline std::vector<FitCase> FitCases() {
   }
   {  // two functions through disjoint points sharing a parameter (compact),
      // with special functions, a division and powers; exactly 4 iterations
-    Noise z;
+    Noise z(kDigestSeed);
     FitCase c{"two_curves", {}, 4};
     Problem& p = c.problem;
     p.d = 2;
@@ -235,7 +186,7 @@ inline std::vector<FitCase> FitCases() {
   }
   {  // a line in space as two planes through every point, with an entire
      // input covariance matrix (general form)
-    Noise z;
+    Noise z(kDigestSeed);
     FitCase c{"general150", {}, 0};
     Problem& p = c.problem;
     const int m = 50;

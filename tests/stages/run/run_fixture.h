@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/common_state.h"
+#include "engine/fit_checks.h"
 #include "engine/iteration.h"
 #include "engine/run_problem.h"
 #include "expr/code_gen.h"
@@ -113,14 +114,5 @@ class RunTest : public ::testing::Test {
   ScreenReports screen_reports_;
   std::unique_ptr<headless::Session> session_;
 };
-
-// Extended value close to want within rel * max(|want|, floor).
-inline ::testing::AssertionResult Near(Extended got, Extended want, Extended rel, Extended floor = 0) {
-  const Extended tol = rel * std::max(std::fabs(want), floor);
-  if (std::fabs(got - want) <= tol) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got " << static_cast<double>(got) << ", want "
-                                       << static_cast<double>(want) << " (tolerance " << static_cast<double>(tol)
-                                       << ")";
-}
 
 }  // namespace run_test
