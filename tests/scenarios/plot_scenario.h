@@ -29,15 +29,6 @@ class PlotScenario : public ProgramScenario {
     ProgramScenario::TearDown();
   }
 
-  // Once the bar waits for a stage: note(), then the key. (note may run more
-  // than once before the key is read.)
-  void AtBar(uint8_t key, const std::function<void()>& note = [] {}) {
-    s_.KeyWhen([this, note] {
-      if (ChosenStage != 0 || !s_.ScreenContains("Base  Func")) return false;
-      note();
-      return true;
-    }, key);
-  }
   // Once a graph has been on the graphics screen a moment (the wait loop
   // discards the keys waiting when it starts): note(), then the key, as at
   // the bar.

@@ -46,14 +46,6 @@ Shown ParseUncertainty(const std::string& row) {
 
 class RescalingThroughTheBar : public ProgramScenario {
  protected:
-  // Once the bar waits for a stage: note(), then the key.
-  void AtBar(uint8_t key, const std::function<void()>& note = [] {}) {
-    s_.KeyWhen([this, note] {
-      if (ChosenStage != 0 || !s_.ScreenContains("Base  Func")) return false;
-      note();
-      return true;
-    }, key);
-  }
   // "Params": the lowest rows of a1 and a2 noted when the listing waits for a
   // key, then neither file saved.
   void Params(Shown& a1, Shown& a2, const std::function<void()>& note = [] {}) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/common_state.h"
 #include "expr/eval_state.h"
 #include "platform/headless/headless.h"
+#include "stages/program_main.h"
 #include "support/test_files.h"
 
 namespace scenario {
@@ -48,8 +50,16 @@ class ProgramScenario : public ::testing::Test {
     s_.Line(line.substr(1));
   }
 
-  // York (1966), Pearson's data with York's weights w = 1/sigma^2 (the
-  // uncertainties 1/sqrt(w) to 16 digits), as the standard files of `dir`.
+  // Once the bar waits for a stage: note(), then the key. (note may run more
+  // than once before the key is read.)
+  void AtBar(uint8_t key, const std::function<void()>& note = [] {}) {
+    s_.KeyWhen([this, note] {
+      if (ChosenStage != 0 || !s_.ScreenContains("Base  Func")) return false;
+      note();
+      return true;
+    }, key);
+  }
+
   // "Base" to "Init" through the stage bar from the standard files of the
   // user directory `dir` (one function, uncertainties only).
   void EnterProblemFromUserDirectory(const std::string& dir) {

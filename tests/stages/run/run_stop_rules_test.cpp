@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/common_state.h"
@@ -63,41 +64,37 @@ RuleVerdict FloatRule(const IterationState& it) {
   return v;
 }
 
+// The circle (x1-a1)^2 + (x2-a2)^2 = a3^2 through points at the given
+// angles and distances from the origin, each coordinate with uncertainty sigma.
+Problem CircleThrough(const std::vector<Extended>& angle, const std::vector<Extended>& radius, Extended sigma,
+                      std::vector<Extended> initial) {
+  Problem p;
+  p.d = 2;
+  p.r = 3;
+  p.functions = {"(x1-a1)^2+(x2-a2)^2-a3^2"};
+  for (size_t i = 0; i < angle.size(); ++i) {
+    p.points.push_back({radius[i] * std::cos(angle[i]), radius[i] * std::sin(angle[i])});
+    p.sigmas.push_back({sigma, sigma});
+  }
+  p.initial = std::move(initial);
+  return p;
+}
+
 // A circle through eight points on three quarters of it, centre and radius
 // started away from the solution: the corrections shrink by a factor of about
 // 4 per iteration down to the Float precision, where the parameter part of
 // the Float rule decides.
 Problem SlowCircle() {
-  Problem p;
-  p.d = 2;
-  p.r = 3;
-  p.functions = {"(x1-a1)^2+(x2-a2)^2-a3^2"};
-  const Extended angle[] = {0.0L, 0.6L, 1.2L, 1.8L, 2.4L, 3.0L, 3.6L, 4.2L};
-  const Extended radius[] = {1.1L, 0.85L, 1.12L, 0.95L, 1.14L, 0.88L, 1.08L, 0.9L};
-  for (int i = 0; i < 8; ++i) {
-    p.points.push_back({radius[i] * std::cos(angle[i]), radius[i] * std::sin(angle[i])});
-    p.sigmas.push_back({0.25L, 0.25L});
-  }
-  p.initial = {0.3L, -0.3L, 1.4L};
-  return p;
+  return CircleThrough({0.0L, 0.6L, 1.2L, 1.8L, 2.4L, 3.0L, 3.6L, 4.2L},
+                       {1.1L, 0.85L, 1.12L, 0.95L, 1.14L, 0.88L, 1.08L, 0.9L}, 0.25L, {0.3L, -0.3L, 1.4L});
 }
 
 // A circle through eight points on half of it, far from it for their
 // uncertainties: the corrections shrink slowly, by a factor of about 1.3 over
 // two iterations, and the parameter part of the 0.1-uncertainty rule decides.
 Problem NoisyArc() {
-  Problem p;
-  p.d = 2;
-  p.r = 3;
-  p.functions = {"(x1-a1)^2+(x2-a2)^2-a3^2"};
-  const Extended angle[] = {0.1L, 0.5L, 0.9L, 1.2L, 1.7L, 2.0L, 2.4L, 2.9L};
-  const Extended radius[] = {1.3L, 0.6L, 1.5L, 0.8L, 1.4L, 0.5L, 1.3L, 0.7L};
-  for (int i = 0; i < 8; ++i) {
-    p.points.push_back({radius[i] * std::cos(angle[i]), radius[i] * std::sin(angle[i])});
-    p.sigmas.push_back({0.4L, 0.4L});
-  }
-  p.initial = {0.2L, -0.2L, 1.3L};
-  return p;
+  return CircleThrough({0.1L, 0.5L, 0.9L, 1.2L, 1.7L, 2.0L, 2.4L, 2.9L},
+                       {1.3L, 0.6L, 1.5L, 0.8L, 1.4L, 0.5L, 1.3L, 0.7L}, 0.4L, {0.2L, -0.2L, 1.3L});
 }
 
 // Two functions without common points: a straight line through points with
