@@ -49,18 +49,38 @@ def origin(rgb, width, height, colour):
     return None
 
 
-def check_picture(rgb, width, height):
-    o = origin(rgb, width, height, GREY)
-    if o is None:
-        return ["no light grey picture on the screen"]
-    ox, oy = o
-    failures = []
+class Picture:
+    """The 640 x 480 picture on the screen from its top-left pixel (ox, oy);
+    expect() notes a pixel that is not in the colour wanted."""
 
-    def expect(x, y, colour, what):
-        got = rgb(ox + x, oy + y)
+    def __init__(self, rgb, ox, oy):
+        self.rgb, self.ox, self.oy = rgb, ox, oy
+        self.failures = []
+
+    def at(self, x, y):
+        return self.rgb(self.ox + x, self.oy + y)
+
+    def expect(self, x, y, colour, what):
+        got = self.at(x, y)
         if not near(got, colour):
-            failures.append("%s at (%d, %d): %s, expected %s" % (what, x, y, got, colour))
+            self.failures.append("%s at (%d, %d): %s, expected %s" % (what, x, y, got, colour))
 
+    def count(self, colour, x1, y1, x2, y2):
+        return sum(1 for y in range(y1, y2) for x in range(x1, x2) if near(self.at(x, y), colour))
+
+
+def find_picture(rgb, width, height):
+    """The picture whose first light-grey pixel is its top-left corner, or
+    None."""
+    o = origin(rgb, width, height, GREY)
+    return None if o is None else Picture(rgb, *o)
+
+
+def check_picture(rgb, width, height):
+    pic = find_picture(rgb, width, height)
+    if pic is None:
+        return ["no light grey picture on the screen"]
+    expect, failures = pic.expect, pic.failures
     expect(110, 100, LIGHT_RED, "light red block")
     expect(250, 100, BLUE, "blue block")
     expect(390, 100, LIGHT_BLUE, "light blue block")
@@ -75,13 +95,13 @@ def check_picture(rgb, width, height):
     expect(639, 240, GREY, "right edge of the picture")
     # Pixel for pixel on a 10 x 20 font: the 100 pixels of a block, and the
     # picture ends after column 639.
-    run = sum(1 for x in range(40, 200) if near(rgb(ox + x, oy + 100), LIGHT_RED))
+    run = pic.count(LIGHT_RED, 40, 100, 200, 101)
     if run != 100:
         failures.append("the light red block is %d pixels wide, expected 100" % run)
-    if near(rgb(ox + 640, oy + 240), GREY):
+    if near(pic.at(640, 240), GREY):
         failures.append("the picture is wider than 640 pixels")
     # The sine curve in light blue between the axes.
-    curve = sum(1 for y in range(250, 400) for x in range(60, 580, 20) if near(rgb(ox + x, oy + y), LIGHT_BLUE))
+    curve = sum(1 for y in range(250, 400) for x in range(60, 580, 20) if near(pic.at(x, y), LIGHT_BLUE))
     if curve < 20:
         failures.append("only %d pixels of the light blue curve" % curve)
     return failures
@@ -90,16 +110,12 @@ def check_picture(rgb, width, height):
 def check_box(rgb, width, height):
     """A message box over the picture: its yellow frame on row 239, blue
     inside on row 240, at the middle column."""
-    o = origin(rgb, width, height, GREY)
-    if o is None:
+    pic = find_picture(rgb, width, height)
+    if pic is None:
         return ["no light grey picture on the screen"]
-    ox, oy = o
-    failures = []
-    if not near(rgb(ox + 320, oy + 239), YELLOW):
-        failures.append("no yellow frame at (320, 239): %s" % (rgb(ox + 320, oy + 239),))
-    if not near(rgb(ox + 320, oy + 240), BLUE):
-        failures.append("no blue box at (320, 240): %s" % (rgb(ox + 320, oy + 240),))
-    return failures
+    pic.expect(320, 239, YELLOW, "yellow frame of the box")
+    pic.expect(320, 240, BLUE, "blue inside of the box")
+    return pic.failures
 
 
 def check_plot(rgb, width, height):
@@ -110,20 +126,10 @@ def check_plot(rgb, width, height):
     curve of the line y = 5.47991 - 0.480533 x from (81, 105.8) to (612,
     447.4), the magenta markers of the measuring points, all on the grey
     background of a picture 640 pixels wide."""
-    o = origin(rgb, width, height, GREY)
-    if o is None:
+    pic = find_picture(rgb, width, height)
+    if pic is None:
         return ["no light grey graph on the screen"]
-    ox, oy = o
-    failures = []
-
-    def expect(x, y, colour, what):
-        got = rgb(ox + x, oy + y)
-        if not near(got, colour):
-            failures.append("%s at (%d, %d): %s, expected %s" % (what, x, y, got, colour))
-
-    def count(colour, x1, y1, x2, y2):
-        return sum(1 for y in range(oy + y1, oy + y2) for x in range(ox + x1, ox + x2) if near(rgb(x, y), colour))
-
+    expect, count, failures = pic.expect, pic.count, pic.failures
     for x, y in ((6, 240), (637, 240), (320, 0), (320, 479)):
         expect(x, y, LIGHT_RED, "frame")
     expect(5, 240, GREY, "background left of the frame")
@@ -134,13 +140,13 @@ def check_plot(rgb, width, height):
     rows = 0
     for x in range(100, 600, 20):
         row = 10 + 449 / 6 * (7 - (5.47991 - 0.480533 * ((x - 81) * 9.5 / 531 - 0.5)))
-        if any(near(rgb(ox + x, oy + y), LIGHT_BLUE) for y in range(int(row) - 1, int(row) + 3)):
+        if any(near(pic.at(x, y), LIGHT_BLUE) for y in range(int(row) - 1, int(row) + 3)):
             rows += 1
     if rows < 22:
         failures.append("the light-blue curve is on the line in only %d of 25 columns" % rows)
     if count(MAGENTA, 60, 20, 620, 440) < 9 * 8:
         failures.append("no magenta markers of the measuring points")
-    if near(rgb(ox + 640, oy + 240), GREY):
+    if near(pic.at(640, 240), GREY):
         failures.append("the graph is wider than 640 pixels")
     return failures
 
