@@ -9,7 +9,7 @@ void SortConnectionRows(int count, IntMatrix& function_points) {
     int16_t* row = function_points.RowPtr(k);
     int len = 0;
     while (len < function_points.Cols() && row[len] != 0) ++len;
-    std::sort(row, row + len);
+    if (!std::is_sorted(row, row + len)) std::sort(row, row + len);  // mostly entered in order
   }
 }
 

@@ -14,10 +14,8 @@ void ExtMatrix::Init(int rows, int cols) {
   try {
     row_ptrs_ = static_cast<Extended**>(
         block_memory::Take(static_cast<size_t>(rows) * sizeof(Extended*)));
-    rows_ = rows;  // rows not taken yet are null and skipped by Done
-    for (int i = 0; i < rows; ++i) {
-      row_ptrs_[i] = static_cast<Extended*>(block_memory::Take(RowBytes(cols)));
-    }
+    rows_ = rows;
+    block_memory::TakeRows(rows, cols, row_ptrs_, blocks_);
   } catch (const RunTimeError&) {
     Done();
     throw;
@@ -26,9 +24,7 @@ void ExtMatrix::Init(int rows, int cols) {
 
 void ExtMatrix::Done() {
   if (row_ptrs_ != nullptr) {
-    for (int i = rows_; i >= 1; --i) {
-      if (row_ptrs_[i - 1] != nullptr) block_memory::Release(row_ptrs_[i - 1], RowBytes(cols_));
-    }
+    block_memory::ReleaseRows(blocks_);
     block_memory::Release(row_ptrs_, static_cast<size_t>(rows_) * sizeof(Extended*));
   }
   row_ptrs_ = nullptr;

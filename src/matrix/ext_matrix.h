@@ -1,10 +1,14 @@
 // A table of rows of Extended values (the numeric-derivative step tables): a
-// row-pointer array and one zero-filled block per row. Indices are 1-based and
-// not checked.
+// row-pointer array and zero-filled rows, which share blocks of at most 64 KiB
+// by the storage rule of the matrices (block_memory::TakeRows): a table has a
+// row per coordinate, and a block of its own for each row would cost an
+// allocation each. Indices are 1-based and not checked.
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
+#include "matrix/block_memory.h"
 #include "platform/base/float.h"
 
 class ExtMatrix {
@@ -18,7 +22,7 @@ class ExtMatrix {
   // built before is released first. RunTimeError(203) when memory runs out
   // (the table is then empty).
   void Init(int rows, int cols);
-  // Releases the rows from Rows down to 1, then the row-pointer array.
+  // Releases the row blocks, the last first, then the row-pointer array.
   void Done();
 
   int Rows() const { return rows_; }
@@ -33,4 +37,5 @@ class ExtMatrix {
   int rows_ = 0;
   int cols_ = 0;
   Extended** row_ptrs_ = nullptr;
+  std::vector<block_memory::RowBlock<Extended>> blocks_;
 };

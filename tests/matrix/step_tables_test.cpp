@@ -83,7 +83,9 @@ TEST(ExtMatrix, RowsOfExtendedValues) {
     EXPECT_EQ(t.Rows(), 50);
     EXPECT_EQ(t.Cols(), 4);
     const auto built = block_memory::GetStats();
-    EXPECT_EQ(built.blocks_taken - before.blocks_taken, 51u);  // 50 rows + pointers
+    // The 50 rows of 4 values share one block (the storage rule of the
+    // matrices), then the row pointers.
+    EXPECT_EQ(built.blocks_taken - before.blocks_taken, 2u);
     EXPECT_EQ(built.bytes_in_use - before.bytes_in_use,
               50 * 4 * sizeof(Extended) + 50 * sizeof(Extended*));
     for (int i = 1; i <= 50; ++i)
@@ -93,8 +95,22 @@ TEST(ExtMatrix, RowsOfExtendedValues) {
     EXPECT_EQ(t.RowPtr(7) + 2, t.ElemPtr(7, 3));
     t.Done();
     const auto after = block_memory::GetStats();
-    EXPECT_EQ(after.blocks_released - built.blocks_released, 51u);
+    EXPECT_EQ(after.blocks_released - built.blocks_released, 2u);
   }
+  EXPECT_EQ(block_memory::GetStats().bytes_in_use, before.bytes_in_use);
+}
+
+TEST(ExtMatrix, LargeTableInBlocksOf64KiB) {
+  const auto before = block_memory::GetStats();
+  ExtMatrix t;
+  t.Init(3000, 4);
+  const size_t per_block = 65536 / (4 * sizeof(Extended));  // 1024 rows of 64 bytes
+  EXPECT_EQ(block_memory::GetStats().blocks_taken - before.blocks_taken, (3000 + per_block - 1) / per_block + 1);
+  for (int i = 1; i <= 3000; ++i) {
+    for (int j = 1; j <= 4; ++j) *t.ElemPtr(i, j) = i * 10 + j;  // every row its own storage
+  }
+  for (int i = 1; i <= 3000; ++i) ASSERT_EQ(t.Get(i, 4), i * 10 + 4) << "row " << i;
+  t.Done();
   EXPECT_EQ(block_memory::GetStats().bytes_in_use, before.bytes_in_use);
 }
 
