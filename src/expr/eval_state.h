@@ -26,8 +26,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "expr/exec_form.h"
 #include "expr/instruction.h"
 #include "matrix/index_set.h"
 #include "platform/base/float.h"
@@ -120,8 +122,10 @@ class EvalContext {
  private:
   Extended Run(int k, const std::vector<int32_t>* only);
 
+  friend class VaryingEvaluation;
   bool defers_reports_;
   bool evaluating_ = false;
+  std::vector<BoundStep> bound_;  // the steps of the current VaryingEvaluation from a base
 };
 
 // The program's context: XVector, AVector, ResultSlots, EvalError and
@@ -183,7 +187,8 @@ class alignas(64) EvaluationBase {
 // on that element (EvaluateAgain). A deferring context runs the others
 // without looking the function up again. From a base (taken of the same
 // function at the same point, in the same context) every one is of the
-// dependent instructions only, and one at the point itself is the base's value.
+// dependent instructions only, bound to the context once for the series, and
+// one at the point itself is the base's value.
 class VaryingEvaluation {
  public:
   VaryingEvaluation(EvalContext& ctx, int k, bool parameter, int element, const EvaluationBase* base = nullptr);
@@ -192,9 +197,17 @@ class VaryingEvaluation {
   VaryingEvaluation& operator=(const VaryingEvaluation&) = delete;
 
   // The function's value at X and A as they are now.
-  Extended operator()();
+  Extended operator()() {
+    if (bound_ == nullptr) return Other();
+    if (std::memcmp(varied_, &point_, 10) == 0) return base_->Value();
+    RunBoundSteps(bound_, bound_end_, ctx_.Error);
+    return ctx_.Slots[1];  // the value of step 1 (stored and read back exactly)
+  }
 
  private:
+  // Without a base: the first a whole evaluation, the others of the dependent steps.
+  Extended Other();
+
   EvalContext& ctx_;
   const int k_;
   const bool parameter_;
@@ -202,7 +215,11 @@ class VaryingEvaluation {
   const ExecForm* form_ = nullptr;
   const std::vector<int32_t>* dependents_ = nullptr;
   const EvaluationBase* base_;
-  Extended point_ = 0;  // the element's value at the base's point
+  const Extended* varied_ = nullptr;  // the varied element
+  Extended point_ = 0;  // its value at the base's point
+  // From a base: the dependent steps bound to the context.
+  const BoundStep* bound_ = nullptr;
+  const BoundStep* bound_end_ = nullptr;
 };
 
 // A copy of nf; the domain-error report shows the ordinal only when it is not 1.
