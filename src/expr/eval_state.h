@@ -26,7 +26,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "expr/exec_form.h"
@@ -163,9 +162,8 @@ EvalContext& ReportingContext();
 
 // A whole evaluation of function k in a deferring context at a point, kept:
 // its value and its result slots. The derivatives at that point then start
-// their trial points from those slots, and a trial point that is the point
-// itself has that value without an evaluation (the same bits: nothing else
-// changed, and a function that draws random numbers is not kept so).
+// their trial points from those slots, and the point itself has that value
+// without an evaluation (VaryingEvaluation::AtPoint).
 class alignas(64) EvaluationBase {
  public:
   // Evaluates function k in ctx (which defers its reports) and keeps it.
@@ -187,8 +185,7 @@ class alignas(64) EvaluationBase {
 // on that element (EvaluateAgain). A deferring context runs the others
 // without looking the function up again. From a base (taken of the same
 // function at the same point, in the same context) every one is of the
-// dependent instructions only, bound to the context once for the series, and
-// one at the point itself is the base's value.
+// dependent instructions only, bound to the context once for the series.
 class VaryingEvaluation {
  public:
   VaryingEvaluation(EvalContext& ctx, int k, bool parameter, int element, const EvaluationBase* base = nullptr);
@@ -199,10 +196,13 @@ class VaryingEvaluation {
   // The function's value at X and A as they are now.
   Extended operator()() {
     if (bound_ == nullptr) return Other();
-    if (std::memcmp(varied_, &point_, 10) == 0) return base_->Value();
     RunBoundSteps(bound_, bound_end_, ctx_.Error);
     return ctx_.Slots[1];  // the value of step 1 (stored and read back exactly)
   }
+  // The same with the element at the point of the base: the base's value
+  // without an evaluation (the same bits: nothing else changed, and a
+  // function that draws random numbers is not kept so).
+  Extended AtPoint() { return bound_ != nullptr ? base_->Value() : (*this)(); }
 
  private:
   // Without a base: the first a whole evaluation, the others of the dependent steps.
@@ -215,8 +215,6 @@ class VaryingEvaluation {
   const ExecForm* form_ = nullptr;
   const std::vector<int32_t>* dependents_ = nullptr;
   const EvaluationBase* base_;
-  const Extended* varied_ = nullptr;  // the varied element
-  Extended point_ = 0;  // its value at the base's point
   // From a base: the dependent steps bound to the context.
   const BoundStep* bound_ = nullptr;
   const BoundStep* bound_end_ = nullptr;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cfenv>
-#include <cstring>
 #include <utility>
 
 #include "expr/elementary.h"
@@ -47,11 +46,15 @@ class Reporting {
 // the result of the step run just before is `previous`.
 template <bool kPrevious>
 [[gnu::always_inline]] inline Extended Step(const ExecStep& s, const Extended* const* base, Extended previous) {
-  return ApplyStep(s.op, s.n1, s.n2, [&](int t) {
-    const uint8_t kind = s.kind[static_cast<size_t>(t)];
-    if (kPrevious && kind == kExecPrevious) return previous;
-    return base[kind][s.index[static_cast<size_t>(t)]];
-  });
+  bool called = false;
+  return ApplyStep(
+      s.op, s.n1, s.n2,
+      [&](int t) {
+        const uint8_t kind = s.kind[static_cast<size_t>(t)];
+        if (kPrevious && kind == kExecPrevious) return previous;
+        return base[kind][s.index[static_cast<size_t>(t)]];
+      },
+      called);
 }
 
 // Runs the steps from the last to the first (or those listed, highest first)
@@ -160,8 +163,6 @@ VaryingEvaluation::VaryingEvaluation(EvalContext& ctx, int k, bool parameter, in
   }
   form_ = &f.Exec;
   dependents_ = parameter_ ? &form_->VaryingA(element_) : &form_->VaryingX(element_);
-  varied_ = (parameter_ ? ctx.A : ctx.X) + element_;
-  point_ = *varied_;
   base_->Restore(ctx);
 
   // The dependent steps with their operands as addresses, for the whole series.

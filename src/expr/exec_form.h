@@ -21,9 +21,10 @@ inline bool ExecFormCurrent(const CompiledFunction& f) {
 }
 
 // One operation: those of the common arithmetic in place, every other one by
-// its primitive; arg(t) is the value of real operand t.
+// its primitive (and then `called` is set); arg(t) is the value of real
+// operand t.
 template <class Arg>
-[[gnu::always_inline]] inline Extended ApplyStep(uint8_t op, int16_t n1, int16_t n2, const Arg& arg) {
+[[gnu::always_inline]] inline Extended ApplyStep(uint8_t op, int16_t n1, int16_t n2, const Arg& arg, bool& called) {
   switch (op) {
     case kOpIden:
       return arg(0);
@@ -53,6 +54,7 @@ template <class Arg>
     default:
       break;
   }
+  called = true;
   return PrimitiveTable[op](PrimArgs{arg(0), arg(1), arg(2), n1, n2});
 }
 
@@ -65,9 +67,13 @@ struct BoundStep {
   uint8_t op;
 };
 
-// Runs the steps s..end in order while `error` is clear, each result into its slot.
+// Runs the steps s..end in order while `error` is clear, each result into
+// its slot. Only a primitive sets the error (a domain error).
 [[gnu::always_inline]] inline void RunBoundSteps(const BoundStep* s, const BoundStep* end, const bool& error) {
-  for (; s != end && !error; ++s) {
-    *s->result = ApplyStep(s->op, s->n1, s->n2, [s](int t) { return *s->arg[static_cast<size_t>(t)]; });
+  if (error) return;
+  for (; s != end; ++s) {
+    bool called = false;
+    *s->result = ApplyStep(s->op, s->n1, s->n2, [s](int t) { return *s->arg[static_cast<size_t>(t)]; }, called);
+    if (called && error) return;
   }
 }

@@ -201,8 +201,8 @@ TEST_F(ExecFormTest, EvaluatingAgainRunsWhatDependsOnTheChangedElement) {
 }
 
 // From a base evaluation at a point, the trial points of one element (also
-// the point itself, whose value is the base's) give the values of whole
-// evaluations, derivative after derivative.
+// the point itself, evaluated or as the base's value) give the values of
+// whole evaluations, derivative after derivative.
 TEST_F(ExecFormTest, TrialPointsFromABaseGiveTheValuesOfWholeEvaluations) {
   Expressions make(45);
   std::mt19937 gen(46);
@@ -231,6 +231,7 @@ TEST_F(ExecFormTest, TrialPointsFromABaseGiveTheValuesOfWholeEvaluations) {
         ASSERT_TRUE(SameBits(evaluate(), whole.Evaluate(1))) << t << " element " << k;
       }
       element = same = x0;
+      ASSERT_TRUE(SameBits(evaluate.AtPoint(), whole.Evaluate(1))) << t << " element " << k;
     }
     std::feclearexcept(FE_ALL_EXCEPT);
   }
