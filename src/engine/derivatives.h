@@ -124,7 +124,7 @@ Extended Adaptive(Evaluate&& evaluate, Extended& element, const Extended* step_r
   const Extended q = (d3 - 4.0L * d2 + 5.0L * d1) / h5;  // fifth derivative
 
   // Step from a slope estimate, then the fourth-order difference with it.
-  auto FourthOrder = [&](Extended slope) {
+  auto FourthOrder = [&](Extended slope) __attribute__((always_inline)) {
     Extended s;
     if (q == 0.0L) {
       s = h;

@@ -172,7 +172,8 @@ VaryingEvaluation::VaryingEvaluation(EvalContext& ctx, int k, bool parameter, in
   BoundStep* b = bound.data();
   for (const int32_t n : *dependents_) {
     const ExecStep& s = form_->steps[static_cast<size_t>(n)];
-    for (size_t t = 0; t < 3; ++t) b->arg[t] = operands.kind[s.kind[t]] + s.index[t];
+    b->arg = {operands.kind[s.kind[0]] + s.index[0], operands.kind[s.kind[1]] + s.index[1],
+              operands.kind[s.kind[2]] + s.index[2]};
     b->result = ctx.Slots + n;
     b->n1 = s.n1;
     b->n2 = s.n2;
