@@ -185,7 +185,10 @@ class alignas(64) EvaluationBase {
 // on that element (EvaluateAgain). A deferring context runs the others
 // without looking the function up again. From a base (taken of the same
 // function at the same point, in the same context) every one is of the
-// dependent instructions only, bound to the context once for the series.
+// dependent instructions only, bound to the context once for the series; a
+// result that only the next of them reads is handed on, not stored (kReuse
+// flags), so after the series the slots of the dependent instructions hold
+// no particular values.
 class VaryingEvaluation {
  public:
   VaryingEvaluation(EvalContext& ctx, int k, bool parameter, int element, const EvaluationBase* base = nullptr);
@@ -196,8 +199,8 @@ class VaryingEvaluation {
   // The function's value at X and A as they are now.
   Extended operator()() {
     if (bound_ == nullptr) return Other();
-    RunBoundSteps(bound_, bound_end_, ctx_.Error);
-    return ctx_.Slots[1];  // the value of step 1 (stored and read back exactly)
+    const Extended value = RunBoundSteps(bound_, bound_end_, ctx_.Error);
+    return ends_at_one_ && !ctx_.Error ? value : ctx_.Slots[1];
   }
   // The same with the element at the point of the base: the base's value
   // without an evaluation (the same bits: nothing else changed, and a
@@ -215,9 +218,11 @@ class VaryingEvaluation {
   const ExecForm* form_ = nullptr;
   const std::vector<int32_t>* dependents_ = nullptr;
   const EvaluationBase* base_;
-  // From a base: the dependent steps bound to the context.
+  // From a base: the dependent steps bound to the context, and whether the
+  // last of them is step 1 (its value then is the function's).
   const BoundStep* bound_ = nullptr;
   const BoundStep* bound_end_ = nullptr;
+  bool ends_at_one_ = false;
 };
 
 // A copy of nf; the domain-error report shows the ordinal only when it is not 1.

@@ -170,7 +170,9 @@ VaryingEvaluation::VaryingEvaluation(EvalContext& ctx, int k, bool parameter, in
   std::vector<BoundStep>& bound = ctx.bound_;
   if (bound.size() < dependents_->size()) bound.resize(dependents_->size());
   BoundStep* b = bound.data();
-  for (const int32_t n : *dependents_) {
+  const std::vector<uint8_t>& reuse = parameter_ ? form_->ReuseA(element_) : form_->ReuseX(element_);
+  for (size_t j = 0; j < dependents_->size(); ++j) {
+    const int32_t n = (*dependents_)[j];
     const ExecStep& s = form_->steps[static_cast<size_t>(n)];
     b->arg = {operands.kind[s.kind[0]] + s.index[0], operands.kind[s.kind[1]] + s.index[1],
               operands.kind[s.kind[2]] + s.index[2]};
@@ -178,10 +180,12 @@ VaryingEvaluation::VaryingEvaluation(EvalContext& ctx, int k, bool parameter, in
     b->n1 = s.n1;
     b->n2 = s.n2;
     b->op = s.op;
+    b->reuse = reuse[j];
     ++b;
   }
   bound_ = bound.data();
   bound_end_ = b;
+  ends_at_one_ = !dependents_->empty() && dependents_->back() == 1;
   t_reporting = &ctx_;  // until the series ends
 }
 

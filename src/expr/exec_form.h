@@ -58,22 +58,32 @@ template <class Arg>
   return PrimitiveTable[op](PrimArgs{arg(0), arg(1), arg(2), n1, n2});
 }
 
-// One step of an ExecForm bound to a context: its operands and its result
-// slot as addresses in the context's vectors.
+// One step of a varying list bound to a context: its operands and its
+// result slot as addresses in the context's vectors, and its kReuse flags.
 struct BoundStep {
   std::array<const Extended*, 3> arg;
   Extended* result;
   int16_t n1, n2;
   uint8_t op;
+  uint8_t reuse;
 };
 
-// Runs the steps s..end in order while `error` is clear, each result into
-// its slot. Only a primitive sets the error (a domain error).
-[[gnu::always_inline]] inline void RunBoundSteps(const BoundStep* s, const BoundStep* end, const bool& error) {
-  if (error) return;
+// Runs the steps s..end of a varying list in order while `error` is clear,
+// each result at hand for the next step and into its slot where its kReuse
+// flags say; answers the result of the last step run (0 for none). Only a
+// primitive sets the error (a domain error).
+[[gnu::always_inline]] inline Extended RunBoundSteps(const BoundStep* s, const BoundStep* end, const bool& error) {
+  Extended value = 0.0L;
+  if (error) return value;
   for (; s != end; ++s) {
+    const Extended previous = value;
     bool called = false;
-    *s->result = ApplyStep(s->op, s->n1, s->n2, [s](int t) { return *s->arg[static_cast<size_t>(t)]; }, called);
-    if (called && error) return;
+    value = ApplyStep(
+        s->op, s->n1, s->n2,
+        [s, previous](int t) { return (s->reuse >> t) & kReusePrevious ? previous : *s->arg[static_cast<size_t>(t)]; },
+        called);
+    if (s->reuse & kReuseKeep) *s->result = value;
+    if (called && error) break;
   }
+  return value;
 }
