@@ -198,14 +198,14 @@ class VaryingEvaluation {
 
   // The function's value at X and A as they are now.
   Extended operator()() {
-    if (bound_ == nullptr) return Other();
+    if (base_ == nullptr) return Other();
     const Extended value = RunBoundSteps(bound_, bound_end_, ctx_.Error);
     return ends_at_one_ && !ctx_.Error ? value : ctx_.Slots[1];
   }
   // The same with the element at the point of the base: the base's value
   // without an evaluation (the same bits: nothing else changed, and a
   // function that draws random numbers is not kept so).
-  Extended AtPoint() { return bound_ != nullptr ? base_->Value() : (*this)(); }
+  Extended AtPoint() { return base_ != nullptr ? base_->Value() : (*this)(); }
 
  private:
   // Without a base: the first a whole evaluation, the others of the dependent steps.

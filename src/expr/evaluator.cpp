@@ -57,15 +57,16 @@ template <bool kPrevious>
       called);
 }
 
-// Runs the steps from the last to the first (or those listed, highest first)
-// while the context's error is clear; each result goes into the slot of its
-// step. Answers slot 1 (kept at hand when step 1 ran last).
 // The vector of each operand kind of form e in a context.
 struct OperandBase {
   const Extended* kind[6];
   OperandBase(const ExecForm& e, const Extended* x, const Extended* a, const Extended* slots)
       : kind{kNoOperand, slots, e.constants.data(), x, a, slots} {}
 };
+
+// Runs the steps from the last to the first (or those listed, highest first)
+// while the context's error is clear; each result goes into the slot of its
+// step. Answers slot 1 (kept at hand when step 1 ran last).
 
 [[gnu::always_inline]] inline Extended Execute(const ExecForm& e, const Extended* x, const Extended* a,
                                               Extended* slots, const bool& error, const std::vector<int32_t>* only) {

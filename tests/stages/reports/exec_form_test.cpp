@@ -334,6 +334,29 @@ TEST_F(ExecFormTest, WorkerContextOnlyNotesADomainError) {
   EXPECT_TRUE(EvalError);
 }
 
+// A domain error at a trial point from a base is noted (the steps after it
+// do not run); once the caller clears it, the next trial point has the value
+// of a whole evaluation again.
+TEST_F(ExecFormTest, ADomainErrorAtATrialPointFromABaseIsNoted) {
+  InstallFunction(1, Build(Op(kOpMult, Op(kOpAdd, Op(kOpLn, X(1)), X(1)), A(1))));
+  WorkerEvalContext ctx, whole;
+  ctx.Reserve(1, 1, CompiledFunctions[1].Count);
+  whole.Reserve(1, 1, CompiledFunctions[1].Count);
+  ctx.X[1] = whole.X[1] = 2;
+  ctx.A[1] = whole.A[1] = 3;
+  EvaluationBase base;
+  base.Take(ctx, 1);
+  VaryingEvaluation evaluate(ctx, 1, false, 1, &base);
+  ctx.X[1] = -1;
+  evaluate();
+  EXPECT_TRUE(ctx.Error);
+  ctx.Error = false;
+  ctx.X[1] = whole.X[1] = 0.5L;
+  EXPECT_TRUE(SameBits(evaluate(), whole.Evaluate(1)));
+  EXPECT_FALSE(ctx.Error);
+  EXPECT_TRUE(session_->Tones().empty());
+}
+
 // A function installed without its evaluators' form gets it in the main
 // context; a worker context (which must not build it) answers an error, so
 // that its work is done again in the main context.
