@@ -110,12 +110,21 @@ Extended Adaptive(Evaluate&& evaluate, Extended& element, const Extended* step_r
   const Extended d1 = Difference(h);
   const Extended d2 = Difference(h2);
   const Extended d3 = Difference(h3);
-  const Extended f0 = V(x0);
+  // The value at the point itself: an evaluation that has it at hand (from a
+  // base) gives it without evaluating.
+  const Extended f0 = [&] {
+    if constexpr (requires { evaluate.AtPoint(); }) {
+      element = x0;
+      return evaluate.AtPoint();
+    } else {
+      return V(x0);
+    }
+  }();
   const Extended g = d1 / h2;                        // plain central difference
   const Extended q = (d3 - 4.0L * d2 + 5.0L * d1) / h5;  // fifth derivative
 
   // Step from a slope estimate, then the fourth-order difference with it.
-  auto FourthOrder = [&](Extended slope) {
+  auto FourthOrder = [&](Extended slope) __attribute__((always_inline)) {
     Extended s;
     if (q == 0.0L) {
       s = h;

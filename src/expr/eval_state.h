@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "expr/exec_form.h"
 #include "expr/instruction.h"
 #include "matrix/index_set.h"
 #include "platform/base/float.h"
@@ -120,8 +121,10 @@ class EvalContext {
  private:
   Extended Run(int k, const std::vector<int32_t>* only);
 
+  friend class VaryingEvaluation;
   bool defers_reports_;
   bool evaluating_ = false;
+  std::vector<BoundStep> bound_;  // the steps of the current VaryingEvaluation from a base
 };
 
 // The program's context: XVector, AVector, ResultSlots, EvalError and
@@ -159,9 +162,8 @@ EvalContext& ReportingContext();
 
 // A whole evaluation of function k in a deferring context at a point, kept:
 // its value and its result slots. The derivatives at that point then start
-// their trial points from those slots, and a trial point that is the point
-// itself has that value without an evaluation (the same bits: nothing else
-// changed, and a function that draws random numbers is not kept so).
+// their trial points from those slots, and the point itself has that value
+// without an evaluation (VaryingEvaluation::AtPoint).
 class alignas(64) EvaluationBase {
  public:
   // Evaluates function k in ctx (which defers its reports) and keeps it.
@@ -183,7 +185,10 @@ class alignas(64) EvaluationBase {
 // on that element (EvaluateAgain). A deferring context runs the others
 // without looking the function up again. From a base (taken of the same
 // function at the same point, in the same context) every one is of the
-// dependent instructions only, and one at the point itself is the base's value.
+// dependent instructions only, bound to the context once for the series; a
+// result that only the next of them reads is handed on, not stored (kReuse
+// flags), so after the series the slots of the dependent instructions hold
+// no particular values.
 class VaryingEvaluation {
  public:
   VaryingEvaluation(EvalContext& ctx, int k, bool parameter, int element, const EvaluationBase* base = nullptr);
@@ -192,9 +197,20 @@ class VaryingEvaluation {
   VaryingEvaluation& operator=(const VaryingEvaluation&) = delete;
 
   // The function's value at X and A as they are now.
-  Extended operator()();
+  Extended operator()() {
+    if (base_ == nullptr) return Other();
+    const Extended value = RunBoundSteps(bound_, bound_end_, ctx_.Error);
+    return ends_at_one_ && !ctx_.Error ? value : ctx_.Slots[1];
+  }
+  // The same with the element at the point of the base: the base's value
+  // without an evaluation (the same bits: nothing else changed, and a
+  // function that draws random numbers is not kept so).
+  Extended AtPoint() { return base_ != nullptr ? base_->Value() : (*this)(); }
 
  private:
+  // Without a base: the first a whole evaluation, the others of the dependent steps.
+  Extended Other();
+
   EvalContext& ctx_;
   const int k_;
   const bool parameter_;
@@ -202,7 +218,11 @@ class VaryingEvaluation {
   const ExecForm* form_ = nullptr;
   const std::vector<int32_t>* dependents_ = nullptr;
   const EvaluationBase* base_;
-  Extended point_ = 0;  // the element's value at the base's point
+  // From a base: the dependent steps bound to the context, and whether the
+  // last of them is step 1 (its value then is the function's).
+  const BoundStep* bound_ = nullptr;
+  const BoundStep* bound_end_ = nullptr;
+  bool ends_at_one_ = false;
 };
 
 // A copy of nf; the domain-error report shows the ordinal only when it is not 1.

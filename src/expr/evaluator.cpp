@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cfenv>
-#include <cstring>
 #include <utility>
 
 #include "expr/elementary.h"
@@ -43,54 +42,36 @@ class Reporting {
   Reporting& operator=(const Reporting&) = delete;
 };
 
-// One step: the operations of the common arithmetic in place, every other
-// one by its primitive. base[kind] is the vector of each operand kind; with
-// kPrevious the result of the step run just before is `previous`.
+// One step. base[kind] is the vector of each operand kind; with kPrevious
+// the result of the step run just before is `previous`.
 template <bool kPrevious>
 [[gnu::always_inline]] inline Extended Step(const ExecStep& s, const Extended* const* base, Extended previous) {
-  auto arg = [&](int t) {
-    const uint8_t kind = s.kind[static_cast<size_t>(t)];
-    if (kPrevious && kind == kExecPrevious) return previous;
-    return base[kind][s.index[static_cast<size_t>(t)]];
-  };
-  switch (s.op) {
-    case kOpIden:
-      return arg(0);
-    case kOpNeg:
-      return -arg(0);
-    case kOpAdd:
-      return arg(0) + arg(1);
-    case kOpSub:
-      return arg(0) - arg(1);
-    case kOpMult:
-      return arg(0) * arg(1);
-    case kOpSqr: {
-      const Extended v = arg(0);
-      return v * v;
-    }
-    case kExecProductPower: {
-      const Extended v = arg(0);
-      return s.n1 == 2 ? ProductPower(v, 2) : ProductPower(v, s.n1);
-    }
-    case kOpPi:
-      return kPi;
-    case kOpDiv: {
-      const Extended d = arg(1);
-      if (d != 0) return arg(0) / d;
-      break;  // its primitive reports the division by zero
-    }
-    default:
-      break;
-  }
-  return PrimitiveTable[s.op](PrimArgs{arg(0), arg(1), arg(2), s.n1, s.n2});
+  bool called = false;
+  return ApplyStep(
+      s.op, s.n1, s.n2,
+      [&](int t) {
+        const uint8_t kind = s.kind[static_cast<size_t>(t)];
+        if (kPrevious && kind == kExecPrevious) return previous;
+        return base[kind][s.index[static_cast<size_t>(t)]];
+      },
+      called);
 }
+
+// The vector of each operand kind of form e in a context.
+struct OperandBase {
+  const Extended* kind[6];
+  OperandBase(const ExecForm& e, const Extended* x, const Extended* a, const Extended* slots)
+      : kind{kNoOperand, slots, e.constants.data(), x, a, slots} {}
+};
 
 // Runs the steps from the last to the first (or those listed, highest first)
 // while the context's error is clear; each result goes into the slot of its
 // step. Answers slot 1 (kept at hand when step 1 ran last).
+
 [[gnu::always_inline]] inline Extended Execute(const ExecForm& e, const Extended* x, const Extended* a,
                                               Extended* slots, const bool& error, const std::vector<int32_t>* only) {
-  const Extended* const base[6] = {kNoOperand, slots, e.constants.data(), x, a, slots};
+  const OperandBase operands(e, x, a, slots);
+  const Extended* const* base = operands.kind;
   const ExecStep* steps = e.steps.data();
   Extended value = 0.0L;
   int last = 0;
@@ -183,15 +164,37 @@ VaryingEvaluation::VaryingEvaluation(EvalContext& ctx, int k, bool parameter, in
   }
   form_ = &f.Exec;
   dependents_ = parameter_ ? &form_->VaryingA(element_) : &form_->VaryingX(element_);
-  point_ = (parameter_ ? ctx.A : ctx.X)[element_];
   base_->Restore(ctx);
+
+  // The dependent steps with their operands as addresses, for the whole series.
+  const OperandBase operands(*form_, ctx.X, ctx.A, ctx.Slots);
+  std::vector<BoundStep>& bound = ctx.bound_;
+  if (bound.size() < dependents_->size()) bound.resize(dependents_->size());
+  BoundStep* b = bound.data();
+  const std::vector<uint8_t>& reuse = parameter_ ? form_->ReuseA(element_) : form_->ReuseX(element_);
+  for (size_t j = 0; j < dependents_->size(); ++j) {
+    const int32_t n = (*dependents_)[j];
+    const ExecStep& s = form_->steps[static_cast<size_t>(n)];
+    b->arg = {operands.kind[s.kind[0]] + s.index[0], operands.kind[s.kind[1]] + s.index[1],
+              operands.kind[s.kind[2]] + s.index[2]};
+    b->result = ctx.Slots + n;
+    b->n1 = s.n1;
+    b->n2 = s.n2;
+    b->op = s.op;
+    b->reuse = reuse[j];
+    ++b;
+  }
+  bound_ = bound.data();
+  bound_end_ = b;
+  ends_at_one_ = !dependents_->empty() && dependents_->back() == 1;
+  t_reporting = &ctx_;  // until the series ends
 }
 
 VaryingEvaluation::~VaryingEvaluation() {
   if (form_ != nullptr && ctx_.DefersReports()) t_reporting = nullptr;
 }
 
-Extended VaryingEvaluation::operator()() {
+Extended VaryingEvaluation::Other() {
   if (dependents_ == nullptr) {
     const Extended value = ctx_.Evaluate(k_);  // (makes the evaluators' form current)
     if (k_ < 1 || k_ > kMaxFunctions || !ExecFormCurrent(CompiledFunctions[static_cast<size_t>(k_)])) return value;
@@ -200,10 +203,6 @@ Extended VaryingEvaluation::operator()() {
     return value;
   }
   if (!ctx_.DefersReports()) return ctx_.EvaluateAgain(k_, *dependents_);
-  if (base_ != nullptr) {
-    const Extended t = (parameter_ ? ctx_.A : ctx_.X)[element_];
-    if (std::memcmp(&t, &point_, 10) == 0) return base_->Value();
-  }
   t_reporting = &ctx_;  // until the series ends
   return Execute(*form_, ctx_.X, ctx_.A, ctx_.Slots, ctx_.Error, dependents_);
 }

@@ -66,6 +66,40 @@ void FindDependents(const CompiledFunction& f, int count, ExecForm& e) {
   }
 }
 
+// The kReuse... flags of a varying list. position[n] is -1 for every step
+// on entry and on return.
+std::vector<uint8_t> ReuseOf(const ExecForm& e, const std::vector<int32_t>& list, std::vector<int>& position) {
+  std::vector<uint8_t> reuse(list.size(), 0);
+  for (size_t j = 0; j < list.size(); ++j) position[static_cast<size_t>(list[j])] = static_cast<int>(j);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const ExecStep& s = e.steps[static_cast<size_t>(list[i])];
+    for (size_t t = 0; t < 3; ++t) {
+      const uint8_t kind = s.kind[t];
+      const int32_t r = s.index[t];
+      if (kind != static_cast<uint8_t>(OperandKind::kResult) && kind != kExecPrevious) continue;
+      if (r < 1 || static_cast<size_t>(r) >= position.size() || position[static_cast<size_t>(r)] < 0) continue;
+      const size_t j = static_cast<size_t>(position[static_cast<size_t>(r)]);
+      if (j + 1 == i) {
+        reuse[i] |= static_cast<uint8_t>(kReusePrevious << t);
+      } else {
+        reuse[j] |= kReuseKeep;  // read further on (or, in no valid form, before it runs)
+      }
+    }
+  }
+  if (!list.empty() && list.back() != 1) reuse.back() |= kReuseKeep;
+  for (const int32_t n : list) position[static_cast<size_t>(n)] = -1;
+  return reuse;
+}
+
+void FindReuse(ExecForm& e) {
+  std::vector<int> position(e.steps.size(), -1);
+  e.reuse_x.clear();
+  e.reuse_a.clear();
+  for (const auto& list : e.varying_x) e.reuse_x.push_back(ReuseOf(e, list, position));
+  for (const auto& list : e.varying_a) e.reuse_a.push_back(ReuseOf(e, list, position));
+  e.reuse_other = ReuseOf(e, e.varying_other, position);
+}
+
 }  // namespace
 
 void BuildExecForm(CompiledFunction& f) {
@@ -101,6 +135,7 @@ void BuildExecForm(CompiledFunction& f) {
     if (ins.Opcode == kOpRandom || ins.Opcode == kOpRand) e.draws_random = true;
   }
   FindDependents(f, count, e);
+  FindReuse(e);
   e.count = f.Count;
   e.code = f.Code.data();
   e.pool = f.Constants.data();

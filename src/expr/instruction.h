@@ -80,6 +80,14 @@ inline constexpr uint8_t kExecProductPower = 255;
 // whole evaluation keeps it at hand; it is also result slot index.
 inline constexpr uint8_t kExecPrevious = 5;
 
+// How a step of a varying list takes its operands and gives its result when
+// the list runs by itself: bit t (kReusePrevious << t) set when operand t is
+// the result of the step listed just before, which is then at hand; with
+// kReuseKeep the result goes into its slot (a step further on reads it, or it
+// is the last and not step 1, whose value is the function's).
+inline constexpr uint8_t kReusePrevious = 1;
+inline constexpr uint8_t kReuseKeep = 8;
+
 // The form the evaluators run, derived from Code and Constants (exec_form.h).
 struct ExecForm {
   std::vector<ExecStep> steps;      // steps[n] for instruction n, 1..count
@@ -97,6 +105,10 @@ struct ExecForm {
   // for a_p (p <= max_parameter), varying_other for any other element.
   std::vector<std::vector<int32_t>> varying_x, varying_a;
   std::vector<int32_t> varying_other;
+  // For each of those lists, place by place: how its step takes its operands
+  // and gives its result when the list runs by itself (kReuse...).
+  std::vector<std::vector<uint8_t>> reuse_x, reuse_a;
+  std::vector<uint8_t> reuse_other;
 
   // The instructions that depend on x_i or on a_p.
   const std::vector<int32_t>& VaryingX(int i) const {
@@ -104,6 +116,12 @@ struct ExecForm {
   }
   const std::vector<int32_t>& VaryingA(int p) const {
     return p >= 1 && p <= max_parameter ? varying_a[static_cast<size_t>(p)] : varying_other;
+  }
+  const std::vector<uint8_t>& ReuseX(int i) const {
+    return i >= 1 && i <= max_coordinate ? reuse_x[static_cast<size_t>(i)] : reuse_other;
+  }
+  const std::vector<uint8_t>& ReuseA(int p) const {
+    return p >= 1 && p <= max_parameter ? reuse_a[static_cast<size_t>(p)] : reuse_other;
   }
 };
 

@@ -201,8 +201,8 @@ TEST_F(ExecFormTest, EvaluatingAgainRunsWhatDependsOnTheChangedElement) {
 }
 
 // From a base evaluation at a point, the trial points of one element (also
-// the point itself, whose value is the base's) give the values of whole
-// evaluations, derivative after derivative.
+// the point itself, evaluated or as the base's value) give the values of
+// whole evaluations, derivative after derivative.
 TEST_F(ExecFormTest, TrialPointsFromABaseGiveTheValuesOfWholeEvaluations) {
   Expressions make(45);
   std::mt19937 gen(46);
@@ -231,6 +231,7 @@ TEST_F(ExecFormTest, TrialPointsFromABaseGiveTheValuesOfWholeEvaluations) {
         ASSERT_TRUE(SameBits(evaluate(), whole.Evaluate(1))) << t << " element " << k;
       }
       element = same = x0;
+      ASSERT_TRUE(SameBits(evaluate.AtPoint(), whole.Evaluate(1))) << t << " element " << k;
     }
     std::feclearexcept(FE_ALL_EXCEPT);
   }
@@ -331,6 +332,29 @@ TEST_F(ExecFormTest, WorkerContextOnlyNotesADomainError) {
   EXPECT_TRUE(EvalReported(Op(kOpAdd, Op(kOpLn, X(1)), Op(kOpDiv, C(1), X(1)))));
   EXPECT_TRUE(BoxShows("Division by zero"));  // DIV stands after LN: it runs first
   EXPECT_TRUE(EvalError);
+}
+
+// A domain error at a trial point from a base is noted (the steps after it
+// do not run); once the caller clears it, the next trial point has the value
+// of a whole evaluation again.
+TEST_F(ExecFormTest, ADomainErrorAtATrialPointFromABaseIsNoted) {
+  InstallFunction(1, Build(Op(kOpMult, Op(kOpAdd, Op(kOpLn, X(1)), X(1)), A(1))));
+  WorkerEvalContext ctx, whole;
+  ctx.Reserve(1, 1, CompiledFunctions[1].Count);
+  whole.Reserve(1, 1, CompiledFunctions[1].Count);
+  ctx.X[1] = whole.X[1] = 2;
+  ctx.A[1] = whole.A[1] = 3;
+  EvaluationBase base;
+  base.Take(ctx, 1);
+  VaryingEvaluation evaluate(ctx, 1, false, 1, &base);
+  ctx.X[1] = -1;
+  evaluate();
+  EXPECT_TRUE(ctx.Error);
+  ctx.Error = false;
+  ctx.X[1] = whole.X[1] = 0.5L;
+  EXPECT_TRUE(SameBits(evaluate(), whole.Evaluate(1)));
+  EXPECT_FALSE(ctx.Error);
+  EXPECT_TRUE(session_->Tones().empty());
 }
 
 // A function installed without its evaluators' form gets it in the main
