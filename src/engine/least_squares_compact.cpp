@@ -133,12 +133,15 @@ bool SparseCopy(const FloatMatrix& A, int eq_count, int r_used, SparseRows& out)
 }
 
 // sum over e of (x[e] w[e]) y[e], e = 0 .. count-1 ascending, over the e with
-// x[e] non-zero (the others add exact zeros), in extended precision. Kept out
-// of line so that the sum stays in a register.
-[[gnu::noinline]] Extended WeightedDot(int count, const double* x, const double* w, const double* y) {
+// x[e] non-zero (the others add exact zeros), in extended precision; x(e),
+// w(e), y(e) give the values. Kept out of line so that the sum stays in a
+// register.
+template <class X, class Y, class Z>
+[[gnu::noinline]] Extended WeightedDot(int count, X x, Y w, Z y) {
   Extended sum = 0.0L;
   for (int e = 0; e < count; ++e) {
-    if (x[e] != 0.0) sum += (Extended(x[e]) * w[e]) * y[e];
+    const double xe = x(e);
+    if (xe != 0.0) sum += (Extended(xe) * w(e)) * y(e);
   }
   return sum;
 }
@@ -172,25 +175,47 @@ void CompactNormalMatrix(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix
                          int r_used) {
   const Reader a(A);
   const Writer t(T);
-  std::vector<double> wrow(static_cast<size_t>(eq_count) + 1);
-  std::vector<double> at;
-  if (ColumnCopy(A, W, eq_count, r_used, at, wrow)) {
-    // t(i, j) = sum over e of (A(e, i) W(1, e)) A(e, j), e ascending over the
-    // equations that contain parameter i (the others add exact zeros); the
-    // pairs i <= j on all cores, stored in their order.
-    std::vector<std::pair<int, int>> pairs;
-    for (int i = 1; i <= r_used; ++i)
-      for (int j = i; j <= r_used; ++j) pairs.emplace_back(i, j);
-    std::vector<Extended> sums(pairs.size());
-    const auto column = [&](int j) { return at.data() + static_cast<size_t>(j - 1) * eq_count; };
+  // t(i, j) = sum over e of (A(e, i) W(1, e)) A(e, j), e ascending over the
+  // equations that contain parameter i (the others add exact zeros); the
+  // pairs i <= j on all cores, stored in their order.
+  std::vector<std::pair<int, int>> pairs;
+  for (int i = 1; i <= r_used; ++i)
+    for (int j = i; j <= r_used; ++j) pairs.emplace_back(i, j);
+  std::vector<Extended> sums(pairs.size());
+  const auto by_pairs = [&](auto dot) {
     parallel::ForRows(static_cast<int>(pairs.size()), 3.0 * eq_count, [&](int, int k) {
       const auto [i, j] = pairs[static_cast<size_t>(k - 1)];
-      sums[static_cast<size_t>(k - 1)] = WeightedDot(eq_count, column(i), &wrow[1], column(j));
+      sums[static_cast<size_t>(k - 1)] = dot(i, j);
     });
     for (size_t k = 0; k < pairs.size(); ++k) {
       t(pairs[k].first, pairs[k].second, sums[k]);
       t(pairs[k].second, pairs[k].first, sums[k]);
     }
+  };
+  const Reader read_w(W);
+  if (a.Plain() && read_w.Plain() && FloatMatrix::RowBytes(r_used) <= 64) {
+    // Rows of A no longer than a cache line: each sum reads the rows in
+    // place, as a copy by columns would read them.
+    const Float* const w = W.RowPtr(1);
+    by_pairs([&](int i, int j) {
+      return WeightedDot(
+          eq_count, [&, i](int e) { return float_fast::Load(A.RowPtr(e + 1)[i - 1]); },
+          [w](int e) { return float_fast::Load(w[e]); },
+          [&, j](int e) { return float_fast::Load(A.RowPtr(e + 1)[j - 1]); });
+    });
+    return;
+  }
+  std::vector<double> wrow(static_cast<size_t>(eq_count) + 1);
+  std::vector<double> at;
+  if (ColumnCopy(A, W, eq_count, r_used, at, wrow)) {
+    const auto column = [&](int j) { return at.data() + static_cast<size_t>(j - 1) * eq_count; };
+    by_pairs([&](int i, int j) {
+      const double* x = column(i);
+      const double* y = column(j);
+      const double* wr = &wrow[1];
+      return WeightedDot(
+          eq_count, [x](int e) { return x[e]; }, [wr](int e) { return wr[e]; }, [y](int e) { return y[e]; });
+    });
     return;
   }
   Reader(W).Row(1, 1, eq_count, &wrow[1]);
@@ -321,33 +346,67 @@ void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const Floa
   }
 }
 
+namespace {
+
+// The chi^2 term w (b v_e)^2 of one equation: b(j) the j-th of its d
+// derivatives, v_e its d corrections (as stored).
+template <class BAt>
+Extended ChiSquareTerm(double w, BAt b, const FloatVector& v, int base, int d) {
+  Extended g = 0.0L;
+  for (int j = 1; j <= d; ++j) g += Extended(b(j)) * LoadV(v, base + j);
+  return w * (g * g);
+}
+
+}  // namespace
+
 void CompactCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
                                   const FloatVector& w, const FloatVector& da, FloatVector& v,
-                                  int eq_count, int d, int r_used) {
+                                  int eq_count, int d, int r_used, Extended* chi2_sum) {
   ProgressTick();
   const Reader a(A);
   const Reader read_b(B);
   const Reader read_w(W);
   std::vector<double> dav(static_cast<size_t>(r_used) + 1);
   for (int j = 1; j <= r_used; ++j) dav[j] = LoadV(da, j);
+  // The chi^2 terms of the equations, added by the caller in their order as
+  // the prefix completes.
+  std::unique_ptr<Extended[]> terms;
+  if (chi2_sum != nullptr) {
+    terms.reset(new Extended[static_cast<size_t>(eq_count)]);
+    *chi2_sum = 0.0L;
+  }
   // The equations on all cores, each with rows of A and B of its thread.
   parallel::ThreadScratch<double> scratch(static_cast<size_t>(r_used + d) + 2);
   const bool plain = a.Plain() && read_b.Plain() && read_w.Plain();
-  parallel::ForRows(eq_count, plain ? 2.0 * (r_used + d * d) : -1, [&](int slot, int e) {
-    double* arow = scratch.Of(slot);
-    double* b = arow + r_used + 1;
-    a.Row(e, 1, r_used, &arow[1]);
-    Extended sum = 0.0L;
-    for (int j = 1; j <= r_used; ++j) sum += Extended(arow[j]) * dav[j];
-    const Extended c = (LoadV(w, e) - sum) * read_w(1, e);
-    const int base = (e - 1) * d;
-    read_b.Row(1, base + 1, base + d, &b[1]);
-    for (int i = 1; i <= d; ++i) {
-      Extended g = 0.0L;
-      for (int j = 1; j <= d; ++j) g += Extended(Strip(S, i, base + j)) * b[j];
-      StoreV(v, base + i, c * g);
-    }
-  });
+  const double work = plain ? 2.0 * (r_used + d * d) + (terms ? 2.0 * d + 4 : 0) : -1;
+  const parallel::Failure failure = parallel::OrderedFor(
+      eq_count, parallel::GrainFor(eq_count, work),
+      [&](int slot, int i) {
+        const int e = i + 1;
+        double* arow = scratch.Of(slot);
+        double* b = arow + r_used + 1;
+        a.Row(e, 1, r_used, &arow[1]);
+        Extended sum = 0.0L;
+        for (int j = 1; j <= r_used; ++j) sum += Extended(arow[j]) * dav[j];
+        const double we = read_w(1, e);
+        const Extended c = (LoadV(w, e) - sum) * we;
+        const int base = (e - 1) * d;
+        read_b.Row(1, base + 1, base + d, &b[1]);
+        for (int k = 1; k <= d; ++k) {
+          Extended g = 0.0L;
+          for (int j = 1; j <= d; ++j) g += Extended(Strip(S, k, base + j)) * b[j];
+          StoreV(v, base + k, c * g);
+        }
+        if (terms) terms[i] = ChiSquareTerm(we, [b](int j) { return b[j]; }, v, base, d);
+        return 0;
+      },
+      [&](int first, int end) {
+        if (!terms) return;
+        Extended sum = *chi2_sum;
+        for (int i = first; i < end; ++i) sum += terms[i];
+        *chi2_sum = sum;
+      });
+  if (failure) throw RunTimeError(failure.code);
 }
 
 void CompactChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVector& v, Float& chi2,
@@ -356,9 +415,7 @@ void CompactChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVec
   const Reader read_w(W);
   const auto term = [&](int e) {
     const int base = (e - 1) * d;
-    Extended g = 0.0L;
-    for (int j = base + 1; j <= base + d; ++j) g += Extended(read_b(1, j)) * LoadV(v, j);
-    return read_w(1, e) * (g * g);
+    return ChiSquareTerm(read_w(1, e), [&](int j) { return read_b(1, base + j); }, v, base, d);
   };
   Extended sum = 0.0L;
   if (read_b.Plain() && read_w.Plain() && parallel::ThreadCount() > 1) {

@@ -72,9 +72,11 @@ bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMat
 void CompactNormalMatrix(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& T, int eq_count, int r_used);
 void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const FloatMatrix& N, const FloatVector& w,
                           FloatVector& da, int eq_count, int r_used);
+// With chi2_sum given, also the sum of CompactChiSquare over the new v (the
+// same terms added in the same order) into *chi2_sum.
 void CompactCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
                                   const FloatVector& w, const FloatVector& da, FloatVector& v,
-                                  int eq_count, int d, int r_used);
+                                  int eq_count, int d, int r_used, Extended* chi2_sum = nullptr);
 void CompactChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVector& v, Float& chi2,
                       int eq_count, int d);
 

@@ -56,10 +56,13 @@ bool FormInverseNormal(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& 
 void SolveParameterStep(const FloatMatrix& A, const FloatMatrix& W, const FloatMatrix& N, const FloatVector& w,
                         FloatVector& da, int eq_count, int r_used, bool compact);
 
-// v := S B^T W (w - A da).
-void SolveCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
+// v := S B^T W (w - A da). In the compact form with chi2_sum given, the
+// equations' loop also forms the sum of ChiSquare over the new v; true when
+// it did (ChiSquare would then give chi2 = Float(*chi2_sum), provided W, B and
+// v are left as they are).
+bool SolveCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
                                 const FloatVector& w, const FloatVector& da, FloatVector& v,
-                                int eq_count, int n_used, int r_used, bool compact);
+                                int eq_count, int n_used, int r_used, bool compact, Extended* chi2_sum = nullptr);
 
 // chi2 := (B v)^T W (B v), with the new corrections v.
 void ChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVector& v, Float& chi2, int eq_count,

@@ -16,6 +16,7 @@
 #include "matrix/ext_matrix.h"
 #include "matrix/float_matrix.h"
 #include "matrix/kernels.h"
+#include "matrix/parallel.h"
 #include "matrix/matrix_test_util.h"
 #include "matrix/progress.h"
 #include "platform/base/float_traits.h"
@@ -240,35 +241,45 @@ class WithoutWorkingCopies {
 };
 
 TEST_F(StorageForms, WorkingCopiesGiveTheNumbersOfThePlainLoops) {
-  constexpr int eq = 40, r = 6;
+  constexpr int eq = 40;
   std::mt19937 gen(7);
   std::uniform_real_distribution<double> dist(-1.0, 1.0);
-  FloatMatrix A(eq, r), W(1, eq);
-  for (int e = 1; e <= eq; ++e) {
-    *W.ElemPtr(1, e) = 0.5 + (dist(gen) + 1) / 2;
-    // Two groups of equations with parameters of their own and two shared.
+  // Rows of A within a cache line (read in place) and longer ones (copied by
+  // columns), each against the loops over the matrices, read through Get.
+  for (const int r : {6, 17}) {
+    FloatMatrix A(eq, r), W(1, eq);
+    for (int e = 1; e <= eq; ++e) {
+      *W.ElemPtr(1, e) = 0.5 + (dist(gen) + 1) / 2;
+      // Two groups of equations with parameters of their own and two shared.
+      for (int s = 1; s <= r; ++s) {
+        const bool own = s <= 2 ? true : (e % 2 == 0) == (s <= 4);
+        *A.ElemPtr(e, s) = own ? dist(gen) : 0.0;
+      }
+    }
+    matrix_test::Indirect Ai(eq, r);
+    matrix_test::CopyInto(A, Ai);
+    FloatVector w = MakeFloatVector(eq);
+    for (int e = 1; e <= eq; ++e) w[static_cast<size_t>(e)] = dist(gen);
+
+    auto solve = [&](const FloatMatrix& a, FloatMatrix& N, FloatVector& da) {
+      ASSERT_TRUE(FormInverseNormal(a, W, N, eq, r, true));
+      SolveParameterStep(a, W, N, w, da, eq, r, true);
+    };
+    FloatMatrix N1(r, r), N2(r, r), N3(r, r);
+    FloatVector da1 = MakeFloatVector(r), da2 = MakeFloatVector(r), da3 = MakeFloatVector(r);
+    solve(A, N1, da1);
+    {
+      WithoutWorkingCopies plain;
+      solve(A, N2, da2);
+      solve(Ai, N3, da3);
+    }
+    EXPECT_TRUE(matrix_test::SameValues(N1, N2)) << r;
+    EXPECT_TRUE(matrix_test::SameValues(N1, N3)) << r;
     for (int s = 1; s <= r; ++s) {
-      const bool own = s <= 2 ? true : (e % 2 == 0) == (s <= 4);
-      *A.ElemPtr(e, s) = own ? dist(gen) : 0.0;
+      EXPECT_EQ(Extended(da1[static_cast<size_t>(s)]), Extended(da2[static_cast<size_t>(s)])) << r << " " << s;
+      EXPECT_EQ(Extended(da1[static_cast<size_t>(s)]), Extended(da3[static_cast<size_t>(s)])) << r << " " << s;
     }
   }
-  FloatVector w = MakeFloatVector(eq);
-  for (int e = 1; e <= eq; ++e) w[static_cast<size_t>(e)] = dist(gen);
-
-  auto solve = [&](FloatMatrix& N, FloatVector& da) {
-    ASSERT_TRUE(FormInverseNormal(A, W, N, eq, r, true));
-    SolveParameterStep(A, W, N, w, da, eq, r, true);
-  };
-  FloatMatrix N1(r, r), N2(r, r);
-  FloatVector da1 = MakeFloatVector(r), da2 = MakeFloatVector(r);
-  solve(N1, da1);
-  {
-    WithoutWorkingCopies plain;
-    solve(N2, da2);
-  }
-  EXPECT_TRUE(matrix_test::SameValues(N1, N2));
-  for (int s = 1; s <= r; ++s)
-    EXPECT_EQ(Extended(da1[static_cast<size_t>(s)]), Extended(da2[static_cast<size_t>(s)])) << s;
 
   // The elimination with complete pivoting, on the copy and on the Float rows.
   constexpr int n = 30;
@@ -284,6 +295,39 @@ TEST_F(StorageForms, WorkingCopiesGiveTheNumbersOfThePlainLoops) {
   EXPECT_EQ(det1, det2);
   EXPECT_NE(det1, 0.0L);
   EXPECT_TRUE(matrix_test::SameValues(T1, T2));
+}
+
+// The chi^2 sum that the compact corrections' loop forms along the way is the
+// one ChiSquare forms afterwards, bit for bit, on one thread and on several.
+TEST_F(StorageForms, CorrectionsLoopFormsTheChiSquareOfItsCorrections) {
+  constexpr int d = 2, eq = 3000, n = d * eq, r = 2;
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  FloatMatrix A(eq, r), B(1, n), W(1, eq);
+  BlockDiagonalMatrix S(d, n);
+  FloatVector w = MakeFloatVector(eq), da = MakeFloatVector(r);
+  for (int e = 1; e <= eq; ++e) {
+    for (int s = 1; s <= r; ++s) *A.ElemPtr(e, s) = dist(gen);
+    for (int c = 1; c <= d; ++c) *B.ElemPtr(1, (e - 1) * d + c) = dist(gen);
+    *S.StoredElemPtr(1, (e - 1) * d + 1) = 1 + dist(gen) / 2;
+    *S.StoredElemPtr(1, (e - 1) * d + 2) = dist(gen) / 4;
+    *S.StoredElemPtr(2, (e - 1) * d + 1) = dist(gen) / 4;
+    *S.StoredElemPtr(2, (e - 1) * d + 2) = 1 + dist(gen) / 2;
+    *W.ElemPtr(1, e) = 0.5 + (dist(gen) + 1) / 2;
+    w[static_cast<size_t>(e)] = dist(gen);
+  }
+  for (int s = 1; s <= r; ++s) da[static_cast<size_t>(s)] = dist(gen) / 8;
+  for (const int threads : {1, 3, 8}) {
+    parallel::SetThreadCount(threads);
+    FloatVector v = MakeFloatVector(n);
+    Extended sum = -1;
+    EXPECT_TRUE(SolveCoordinateCorrections(A, B, S, W, w, da, v, eq, n, r, true, &sum));
+    Float chi2 = 0;
+    ChiSquare(W, B, v, chi2, eq, n, true);
+    EXPECT_EQ(Extended(Float(sum)), Extended(chi2)) << threads << " threads";
+    EXPECT_GT(Extended(chi2), 0.0L);
+  }
+  parallel::SetThreadCount(0);
 }
 
 }  // namespace
