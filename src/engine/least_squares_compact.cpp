@@ -294,12 +294,15 @@ void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const Floa
   // equations in order as their prefix completes; then the ticks and the
   // stores of the sweeps one by one. A q out of Float's range leaves it all
   // to the sweeps, which raise its error after the same ticks.
-  std::vector<double> q, nrows, wv;
+  // q and wv are written by the loop before they are read: left
+  // uninitialised, their lines need not be fetched for clearing.
+  std::unique_ptr<double[]> q, wv;
+  std::vector<double> nrows;
   std::vector<Extended> sums;
   try {
-    q.resize(cells);
+    q.reset(new double[cells]);
     nrows.resize(static_cast<size_t>(r_used) * static_cast<size_t>(r_used) + 1);
-    wv.resize(static_cast<size_t>(eq_count));
+    wv.reset(new double[static_cast<size_t>(eq_count)]);
     sums.assign(static_cast<size_t>(r_used) + 1, 0.0L);
   } catch (const std::bad_alloc&) {
     ParameterStepOneByOne(A, W, N, w, da, eq_count, r_used);
