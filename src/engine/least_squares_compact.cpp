@@ -74,7 +74,7 @@ bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMat
   Float* const w = W.RowPtr(1);
   const std::unique_ptr<Float[]> before(new Float[static_cast<size_t>(eq_count)]);
   const std::unique_ptr<bool[]> taken(new bool[static_cast<size_t>(eq_count)]());
-  const parallel::Failure failure = parallel::OrderedFor(
+  const parallel::Failure failure = parallel::OrderedForEach(
       eq_count, parallel::GrainFor(eq_count, 3.0 * d * d + 10), [&](int slot, int i) {
         before[i] = w[i];
         taken[i] = true;
@@ -311,7 +311,7 @@ void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const Floa
   const Reader n(N);
   for (int s = 1; s <= r_used; ++s) n.Row(s, 1, r_used, &nrows[static_cast<size_t>(s - 1) * r_used + 1]);
   parallel::ThreadScratch<double> rows(static_cast<size_t>(r_used) + 1);
-  const parallel::Failure failure = parallel::OrderedFor(
+  const parallel::Failure failure = parallel::OrderedForEach(
       eq_count, parallel::GrainFor(eq_count, 2.0 * r_used * r_used + 10),
       [&](int slot, int i) {
         double* arow = rows.Of(slot);
@@ -382,7 +382,7 @@ void CompactCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, co
   parallel::ThreadScratch<double> scratch(static_cast<size_t>(r_used + d) + 2);
   const bool plain = a.Plain() && read_b.Plain() && read_w.Plain();
   const double work = plain ? 2.0 * (r_used + d * d) + (terms ? 2.0 * d + 4 : 0) : -1;
-  const parallel::Failure failure = parallel::OrderedFor(
+  const parallel::Failure failure = parallel::OrderedForEach(
       eq_count, parallel::GrainFor(eq_count, work),
       [&](int slot, int i) {
         const int e = i + 1;
@@ -425,7 +425,7 @@ void CompactChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVec
     // The terms on all cores; the caller adds them in the order of the
     // equations as their prefix completes.
     const std::unique_ptr<Extended[]> terms(new Extended[static_cast<size_t>(eq_count)]);
-    parallel::OrderedFor(
+    parallel::OrderedForEach(
         eq_count, parallel::GrainFor(eq_count, 2.0 * d + 4),
         [&](int, int i) {
           terms[i] = term(i + 1);

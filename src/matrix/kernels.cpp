@@ -170,7 +170,7 @@ class BlockwiseChange {
   // code), its block stopping there.
   template <class Step>
   parallel::Failure Run(FloatVector& c, int grain, Step step) {
-    return parallel::OrderedFor(blocks_, grain, [&](int, int k) {
+    return parallel::OrderedForEach(blocks_, grain, [&](int, int k) {
       const int first = k * kVectorBlock + 1, last = std::min(n_, first + kVectorBlock - 1);
       for (int i = first; i <= last; ++i) {
         before_[i] = c[i];
