@@ -33,8 +33,7 @@ bool SolveStep(CommonState& st, std::optional<Extended>& chi2_sum) {
   FloatMatrix& s = compact ? static_cast<FloatMatrix&>(*st.UsedCovBlocks) : *st.UsedCovMatrix;
   const bool first = IterationCount == 1;
 
-  FormMisclosure(b, st.CoordCorrections, st.Misclosures, eq, n_used, compact);
-  if (!FormEquationWeights(b, s, w, eq, n_used, compact)) return false;
+  if (!FormMisclosureAndWeights(b, st.CoordCorrections, st.Misclosures, s, w, eq, n_used, compact)) return false;
   if (!compact && first && !CheckNonSingular(w)) return false;
   if (!FormInverseNormal(a, w, n, eq, r_used, compact)) return false;
   if (first && !CheckNonSingular(n)) return false;

@@ -26,42 +26,67 @@ inline double Strip(const FloatMatrix& S, int i, int j) {
 
 }  // namespace
 
+namespace {
+
+// w(e) := B_e v_e - w(e), the misclosure of equation e.
+inline void Misclosure(const Reader& b, const FloatVector& v, FloatVector& w, int e, int d) {
+  const int base = (e - 1) * d;
+  Extended sum = 0.0L;
+  for (int j = base + 1; j <= base + d; ++j) sum += Extended(b(1, j)) * LoadV(v, j);
+  StoreV(w, e, sum - LoadV(w, e));
+}
+
+// The weight W(1, e) := 1 / (b S b^T) of equation e, with the row b of B in
+// the scratch of the thread in slot; false when every coordinate of the
+// equation is exact.
+class EquationWeight {
+ public:
+  EquationWeight(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix& W, int d)
+      : read_b_(B), write_w_(W), S_(S), d_(d), rows_(static_cast<size_t>(d) + 1) {}
+  bool Plain() const { return read_b_.Plain() && write_w_.Plain(); }
+
+  bool operator()(int slot, int e) {
+    double* b = rows_.Of(slot);
+    const int base = (e - 1) * d_;
+    read_b_.Row(1, base + 1, base + d_, &b[1]);
+    // Twice the upper triangle (pairs i < j, i ascending, then j), then the
+    // diagonal; the lower triangle of the block is not read.
+    Extended off = 0.0L;
+    for (int i = 1; i < d_; ++i) {
+      for (int j = i + 1; j <= d_; ++j) off += Extended(Strip(S_, i, base + j)) * b[i] * b[j];
+    }
+    Extended diag = 0.0L;
+    for (int i = 1; i <= d_; ++i) diag += Extended(Strip(S_, i, base + i)) * b[i] * b[i];
+    const Extended s = 2.0L * off + diag;
+    if (s == 0.0L) return false;
+    write_w_(1, e, 1.0L / s);
+    return true;
+  }
+
+ private:
+  const Reader read_b_;
+  const Writer write_w_;
+  const FloatMatrix& S_;
+  const int d_;
+  parallel::ThreadScratch<double> rows_;
+};
+
+constexpr int kExact = -1;  // the failure of an equation whose coordinates are all exact
+
+double WeightWork(int d) { return 3.0 * d * d + 10; }
+
+}  // namespace
+
 void CompactMisclosure(const FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count,
                        int d) {
   const Reader b(B);
-  parallel::ForRows(eq_count, b.Plain() ? 2.0 * d : -1, [&](int, int e) {
-    const int base = (e - 1) * d;
-    Extended sum = 0.0L;
-    for (int j = base + 1; j <= base + d; ++j) sum += Extended(b(1, j)) * LoadV(v, j);
-    StoreV(w, e, sum - LoadV(w, e));
-  });
+  parallel::ForRows(eq_count, b.Plain() ? 2.0 * d : -1, [&](int, int e) { Misclosure(b, v, w, e, d); });
 }
 
 bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix& W, int eq_count,
                             int d) {
-  const Reader read_b(B);
-  const Writer write_w(W);
-  parallel::ThreadScratch<double> rows(static_cast<size_t>(d) + 1);
-  // The weight of equation e with the row of B of the thread in slot; false
-  // when every coordinate of the equation is exact.
-  const auto weight = [&](int slot, int e) {
-    double* b = rows.Of(slot);
-    const int base = (e - 1) * d;
-    read_b.Row(1, base + 1, base + d, &b[1]);
-    // Twice the upper triangle (pairs i < j, i ascending, then j), then the
-    // diagonal; the lower triangle of the block is not read.
-    Extended off = 0.0L;
-    for (int i = 1; i < d; ++i) {
-      for (int j = i + 1; j <= d; ++j) off += Extended(Strip(S, i, base + j)) * b[i] * b[j];
-    }
-    Extended diag = 0.0L;
-    for (int i = 1; i <= d; ++i) diag += Extended(Strip(S, i, base + i)) * b[i] * b[i];
-    const Extended s = 2.0L * off + diag;
-    if (s == 0.0L) return false;
-    write_w(1, e, 1.0L / s);
-    return true;
-  };
-  if (!read_b.Plain() || !write_w.Plain()) {
+  EquationWeight weight(B, S, W, d);
+  if (!weight.Plain()) {
     for (int e = 1; e <= eq_count; ++e) {
       if (!weight(0, e)) return false;
     }
@@ -70,12 +95,11 @@ bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMat
   // On all cores. From the first equation that fails on (a weight of an
   // exact 0 or beyond Float's range) W is put back as it was, as the loop one
   // by one leaves it.
-  constexpr int kExact = -1;
   Float* const w = W.RowPtr(1);
   const std::unique_ptr<Float[]> before(new Float[static_cast<size_t>(eq_count)]);
   const std::unique_ptr<bool[]> taken(new bool[static_cast<size_t>(eq_count)]());
   const parallel::Failure failure = parallel::OrderedForEach(
-      eq_count, parallel::GrainFor(eq_count, 3.0 * d * d + 10), [&](int slot, int i) {
+      eq_count, parallel::GrainFor(eq_count, WeightWork(d)), [&](int slot, int i) {
         before[i] = w[i];
         taken[i] = true;
         return weight(slot, i + 1) ? 0 : kExact;
@@ -86,6 +110,40 @@ bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMat
   }
   if (failure.code == kExact) return false;
   throw RunTimeError(failure.code);
+}
+
+bool CompactMisclosureAndWeights(const FloatMatrix& B, const FloatVector& v, FloatVector& w, const FloatMatrix& S,
+                                 FloatMatrix& W, int eq_count, int d) {
+  const Reader b(B);
+  EquationWeight weight(B, S, W, d);
+  if (!b.Plain() || !weight.Plain() || parallel::ThreadCount() == 1) {
+    CompactMisclosure(B, v, w, eq_count, d);
+    return CompactEquationWeights(B, S, W, eq_count, d);
+  }
+  // Both for each equation in one loop on all cores, the old w(e) and W(1, e)
+  // of every equation begun kept. When any equation fails, all of them are
+  // put back and the two loops run in turn, which fail as they fail alone.
+  Float* const wrow = W.RowPtr(1);
+  const std::unique_ptr<Float[]> w_before(new Float[static_cast<size_t>(eq_count)]);
+  const std::unique_ptr<Float[]> wrow_before(new Float[static_cast<size_t>(eq_count)]);
+  const std::unique_ptr<bool[]> taken(new bool[static_cast<size_t>(eq_count)]());
+  const parallel::Failure failure = parallel::OrderedForEach(
+      eq_count, parallel::GrainFor(eq_count, WeightWork(d) + 2.0 * d), [&](int slot, int i) {
+        const int e = i + 1;
+        w_before[i] = w[static_cast<size_t>(e)];
+        wrow_before[i] = wrow[i];
+        taken[i] = true;
+        Misclosure(b, v, w, e, d);
+        return weight(slot, e) ? 0 : kExact;
+      });
+  if (!failure) return true;
+  for (int i = 0; i < eq_count; ++i) {
+    if (!taken[i]) continue;
+    w[static_cast<size_t>(i) + 1] = w_before[i];
+    wrow[i] = wrow_before[i];
+  }
+  CompactMisclosure(B, v, w, eq_count, d);
+  return CompactEquationWeights(B, S, W, eq_count, d);
 }
 
 namespace {

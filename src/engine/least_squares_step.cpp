@@ -180,6 +180,17 @@ bool FormEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix
   return Invert(T, W, eq_count);
 }
 
+bool FormMisclosureAndWeights(const FloatMatrix& B, const FloatVector& v, FloatVector& w, const FloatMatrix& S,
+                              FloatMatrix& W, int eq_count, int n_used, bool compact) {
+  if (!compact) {
+    FormMisclosure(B, v, w, eq_count, n_used, compact);
+    return FormEquationWeights(B, S, W, eq_count, n_used, compact);
+  }
+  if (CompactMisclosureAndWeights(B, v, w, S, W, eq_count, n_used / eq_count)) return true;
+  ReportUnsuitableProblem();
+  return false;
+}
+
 bool FormInverseNormal(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& N, int eq_count,
                        int r_used, bool compact) {
   FloatMatrix T(r_used, r_used);

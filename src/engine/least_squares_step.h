@@ -47,6 +47,11 @@ void FormMisclosure(const FloatMatrix& B, const FloatVector& v, FloatVector& w, 
 bool FormEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix& W, int eq_count,
                          int n_used, bool compact);
 
+// FormMisclosure, then FormEquationWeights, with their outcome (in the
+// compact form in one loop over the equations).
+bool FormMisclosureAndWeights(const FloatMatrix& B, const FloatVector& v, FloatVector& w, const FloatMatrix& S,
+                              FloatMatrix& W, int eq_count, int n_used, bool compact);
+
 // N := (A^T W A)^-1 in both forms; false after the "Unsuitably formulated
 // problem" report when A^T W A is singular (N is then as it was).
 bool FormInverseNormal(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& N, int eq_count,

@@ -20,6 +20,7 @@
 #include "matrix/matrix_test_util.h"
 #include "matrix/progress.h"
 #include "platform/base/float_traits.h"
+#include "platform/base/run_time_error.h"
 
 namespace {
 
@@ -328,6 +329,71 @@ TEST_F(StorageForms, CorrectionsLoopFormsTheChiSquareOfItsCorrections) {
     EXPECT_GT(Extended(chi2), 0.0L);
   }
   parallel::SetThreadCount(0);
+}
+
+// The misclosures and weights in one loop against the two loops in turn:
+// the same bits when all goes well, and when an equation in the middle has
+// only exact coordinates or a misclosure beyond Float's range, the same
+// answer, the same error and the same W and w.
+TEST_F(StorageForms, MisclosuresAndWeightsInOneLoopEndAsTheTwoLoops) {
+  constexpr int d = 2, eq = 3000, n = d * eq;
+  enum class Fault { kNone, kExactEquation, kOverflow };
+  for (const Fault fault : {Fault::kNone, Fault::kExactEquation, Fault::kOverflow}) {
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    FloatMatrix B(1, n), W1(1, eq), W2(1, eq);
+    BlockDiagonalMatrix S(d, n);
+    FloatVector v = MakeFloatVector(n), w1 = MakeFloatVector(eq);
+    for (int e = 1; e <= eq; ++e) {
+      const int base = (e - 1) * d;
+      for (int c = 1; c <= d; ++c) {
+        *B.ElemPtr(1, base + c) = dist(gen);
+        *S.StoredElemPtr(c, base + c) = 1 + dist(gen) / 2;
+        v[static_cast<size_t>(base + c)] = dist(gen) / 16;
+      }
+      *W1.ElemPtr(1, e) = 7;  // what a failure must leave or put back
+      w1[static_cast<size_t>(e)] = dist(gen);
+    }
+    if (fault == Fault::kExactEquation) {
+      for (const int e : {1700, 2400}) {
+        for (int c = 1; c <= d; ++c) *S.StoredElemPtr(c, (e - 1) * d + c) = 0.0L;
+      }
+    }
+    if (fault == Fault::kOverflow) {
+      *B.ElemPtr(1, 2101 * d) = 4.0L;
+      v[static_cast<size_t>(2101 * d)] = static_cast<Extended>(kFloat.max_value) / 2;
+    }
+    matrix_test::CopyInto(W1, W2);
+    FloatVector w2 = w1;
+    bool ok_together = false, ok_in_turn = false;
+    int code_together = 0, code_in_turn = 0;
+    parallel::SetThreadCount(8);
+    try {
+      ok_together = lsq_detail::CompactMisclosureAndWeights(B, v, w1, S, W1, eq, d);
+    } catch (const RunTimeError& e) {
+      code_together = e.Code();
+    }
+    parallel::SetThreadCount(1);
+    try {
+      lsq_detail::CompactMisclosure(B, v, w2, eq, d);
+      ok_in_turn = lsq_detail::CompactEquationWeights(B, S, W2, eq, d);
+    } catch (const RunTimeError& e) {
+      code_in_turn = e.Code();
+    }
+    parallel::SetThreadCount(0);
+    const int f = static_cast<int>(fault);
+    EXPECT_EQ(ok_together, fault != Fault::kExactEquation && fault != Fault::kOverflow) << f;
+    EXPECT_EQ(ok_together, ok_in_turn) << f;
+    EXPECT_EQ(code_together, fault == Fault::kOverflow ? kFloatOverflow : 0) << f;
+    EXPECT_EQ(code_together, code_in_turn) << f;
+    EXPECT_TRUE(matrix_test::SameValues(W1, W2)) << f;
+    for (int e = 1; e <= eq; ++e) {
+      // Beyond a misclosure out of range the loop on all cores may or may not
+      // have come; before it every misclosure is formed.
+      if (fault == Fault::kOverflow && e >= 2101) break;
+      ASSERT_EQ(Extended(w1[static_cast<size_t>(e)]), Extended(w2[static_cast<size_t>(e)])) << f << " " << e;
+    }
+  }
 }
 
 }  // namespace
