@@ -73,6 +73,39 @@ class EquationWeight {
 
 constexpr int kExact = -1;  // the failure of an equation whose coordinates are all exact
 
+// A loop of OrderedForEach that knows afterwards which items it began: each
+// chunk writes its count once, as it ends or fails (the flags of single
+// items, written by neighbouring chunks on other threads, would share cache
+// lines).
+class BegunItems {
+ public:
+  BegunItems(int count, int grain)
+      : grain_(std::max(grain, 1)), begun_(new int[static_cast<size_t>((count + grain_ - 1) / grain_)]()) {}
+
+  template <class Item>
+  parallel::Failure Run(int count, Item item) {
+    return parallel::OrderedChunks(count, grain_, [&](int slot, int first, int end, int& at) {
+      struct Count {
+        int& begun;
+        const int first, end;
+        const int& at;
+        ~Count() { begun = std::min(at + 1, end) - first; }
+      } count{begun_[first / grain_], first, end, at};
+      for (at = first; at < end; ++at) {
+        const int code = item(slot, at);
+        if (code != 0) return code;
+      }
+      return 0;
+    });
+  }
+
+  bool Begun(int i) const { return i % grain_ < begun_[i / grain_]; }
+
+ private:
+  const int grain_;
+  const std::unique_ptr<int[]> begun_;
+};
+
 double WeightWork(int d) { return 3.0 * d * d + 10; }
 
 }  // namespace
@@ -97,16 +130,14 @@ bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMat
   // by one leaves it.
   Float* const w = W.RowPtr(1);
   const std::unique_ptr<Float[]> before(new Float[static_cast<size_t>(eq_count)]);
-  const std::unique_ptr<bool[]> taken(new bool[static_cast<size_t>(eq_count)]());
-  const parallel::Failure failure = parallel::OrderedForEach(
-      eq_count, parallel::GrainFor(eq_count, WeightWork(d)), [&](int slot, int i) {
-        before[i] = w[i];
-        taken[i] = true;
-        return weight(slot, i + 1) ? 0 : kExact;
-      });
+  BegunItems loop(eq_count, parallel::GrainFor(eq_count, WeightWork(d)));
+  const parallel::Failure failure = loop.Run(eq_count, [&](int slot, int i) {
+    before[i] = w[i];
+    return weight(slot, i + 1) ? 0 : kExact;
+  });
   if (!failure) return true;
   for (int i = failure.item; i < eq_count; ++i) {
-    if (taken[i]) w[i] = before[i];
+    if (loop.Begun(i)) w[i] = before[i];
   }
   if (failure.code == kExact) return false;
   throw RunTimeError(failure.code);
@@ -126,19 +157,17 @@ bool CompactMisclosureAndWeights(const FloatMatrix& B, const FloatVector& v, Flo
   Float* const wrow = W.RowPtr(1);
   const std::unique_ptr<Float[]> w_before(new Float[static_cast<size_t>(eq_count)]);
   const std::unique_ptr<Float[]> wrow_before(new Float[static_cast<size_t>(eq_count)]);
-  const std::unique_ptr<bool[]> taken(new bool[static_cast<size_t>(eq_count)]());
-  const parallel::Failure failure = parallel::OrderedForEach(
-      eq_count, parallel::GrainFor(eq_count, WeightWork(d) + 2.0 * d), [&](int slot, int i) {
-        const int e = i + 1;
-        w_before[i] = w[static_cast<size_t>(e)];
-        wrow_before[i] = wrow[i];
-        taken[i] = true;
-        Misclosure(b, v, w, e, d);
-        return weight(slot, e) ? 0 : kExact;
-      });
+  BegunItems loop(eq_count, parallel::GrainFor(eq_count, WeightWork(d) + 2.0 * d));
+  const parallel::Failure failure = loop.Run(eq_count, [&](int slot, int i) {
+    const int e = i + 1;
+    w_before[i] = w[static_cast<size_t>(e)];
+    wrow_before[i] = wrow[i];
+    Misclosure(b, v, w, e, d);
+    return weight(slot, e) ? 0 : kExact;
+  });
   if (!failure) return true;
   for (int i = 0; i < eq_count; ++i) {
-    if (!taken[i]) continue;
+    if (!loop.Begun(i)) continue;
     w[static_cast<size_t>(i) + 1] = w_before[i];
     wrow[i] = wrow_before[i];
   }
