@@ -20,11 +20,13 @@
 // general ChiSquare, at every addition). The general form skips the columns of
 // B that are exactly zero, which gives the same numbers as the full products.
 //
-// An iteration calls, in this order: FormMisclosure, FormEquationWeights,
-// (general form, first iteration) CheckNonSingular(W), FormInverseNormal,
-// (first iteration) CheckNonSingular(N), CheckDiagonalNonNegative(N),
-// SolveParameterStep, SolveCoordinateCorrections; then the caller updates the
-// parameters and the adjusted coordinates and calls ChiSquare. Every operation
+// An iteration calls, in this order: FormMisclosure, FormEquationWeights (both
+// at once: FormMisclosureAndWeights), (general form, first iteration)
+// CheckNonSingular(W), FormInverseNormal, (first iteration)
+// CheckNonSingular(N), CheckDiagonalNonNegative(N), SolveParameterStep,
+// SolveCoordinateCorrections; then the caller updates the parameters and the
+// adjusted coordinates and calls ChiSquare (or takes the sum that
+// SolveCoordinateCorrections formed). Every operation
 // that answers false has reported its failure (ReportFailure); the run
 // then ends without results. An arithmetic fault (overflow of a stored value)
 // is a RunTimeError for the exit handler in place. Nothing here destroys A, B, S, W or N: the
