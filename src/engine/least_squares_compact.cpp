@@ -419,10 +419,25 @@ void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const Floa
         return 0;
       },
       [&](int first, int end) {
-        for (int s = 1; s <= r_used; ++s) {
+        // Two parameters' sums side by side in one pass (each still added in
+        // the order of the equations), so that their additions overlap.
+        const double* const wi = wv.get();
+        int s = 1;
+        for (; s + 1 <= r_used; s += 2) {
+          const double* qa = &q[static_cast<size_t>(s - 1) * eq_count];
+          const double* qb = qa + eq_count;
+          Extended a = sums[static_cast<size_t>(s)], b = sums[static_cast<size_t>(s) + 1];
+          for (int i = first; i < end; ++i) {
+            a += Extended(qa[i]) * wi[i];
+            b += Extended(qb[i]) * wi[i];
+          }
+          sums[static_cast<size_t>(s)] = a;
+          sums[static_cast<size_t>(s) + 1] = b;
+        }
+        if (s == r_used) {
           const double* qs = &q[static_cast<size_t>(s - 1) * eq_count];
           Extended sum = sums[static_cast<size_t>(s)];
-          for (int i = first; i < end; ++i) sum += Extended(qs[i]) * wv[static_cast<size_t>(i)];
+          for (int i = first; i < end; ++i) sum += Extended(qs[i]) * wi[i];
           sums[static_cast<size_t>(s)] = sum;
         }
       });
