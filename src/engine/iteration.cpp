@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "engine/derivative_steps.h"
 #include "engine/equations.h"
@@ -20,8 +21,9 @@ Float TypePrecision;
 namespace {
 
 // The step of one iteration in the order the method needs; false when a
-// check failed (it has reported its failure).
-bool SolveStep(CommonState& st) {
+// check failed (it has reported its failure). chi2_sum: the sum of ChiSquare
+// when the step formed it along with the corrections.
+bool SolveStep(CommonState& st, std::optional<Extended>& chi2_sum) {
   const bool compact = st.CompactMode;
   const int eq = st.EqCount, n_used = st.nUsed, r_used = st.rUsed;
   FloatMatrix& a = *st.ParamJacobian;
@@ -31,25 +33,31 @@ bool SolveStep(CommonState& st) {
   FloatMatrix& s = compact ? static_cast<FloatMatrix&>(*st.UsedCovBlocks) : *st.UsedCovMatrix;
   const bool first = IterationCount == 1;
 
-  FormMisclosure(b, st.CoordCorrections, st.Misclosures, eq, n_used, compact);
-  if (!FormEquationWeights(b, s, w, eq, n_used, compact)) return false;
+  if (!FormMisclosureAndWeights(b, st.CoordCorrections, st.Misclosures, s, w, eq, n_used, compact)) return false;
   if (!compact && first && !CheckNonSingular(w)) return false;
   if (!FormInverseNormal(a, w, n, eq, r_used, compact)) return false;
   if (first && !CheckNonSingular(n)) return false;
   if (!CheckDiagonalNonNegative(n)) return false;
   SolveParameterStep(a, w, n, st.Misclosures, st.ParamCorrections, eq, r_used, compact);
-  SolveCoordinateCorrections(a, b, s, w, st.Misclosures, st.ParamCorrections, st.CoordCorrections, eq, n_used,
-                             r_used, compact);
+  Extended sum = 0.0L;
+  if (SolveCoordinateCorrections(a, b, s, w, st.Misclosures, st.ParamCorrections, st.CoordCorrections, eq, n_used,
+                                 r_used, compact, &sum)) {
+    chi2_sum = sum;
+  }
   return true;
 }
 
 // New parameters, adjusted coordinates, chi^2 and uncertainties.
-void UpdateFromStep(CommonState& st) {
+void UpdateFromStep(CommonState& st, const std::optional<Extended>& chi2_sum) {
   int err = 0;
   VecAdd(st.ParamValues, st.ParamCorrections, st.ParamValues, st.rUsed, err);
   VecAddKeepChange(st.ObsCoords, st.CoordCorrections, st.AdjCoords, st.AdjCoordChanges, st.nUsed, err);
-  ChiSquare(*st.WeightMatrix, *st.CoordJacobian, st.CoordCorrections, st.Chi2, st.EqCount, st.nUsed,
-            st.CompactMode);
+  if (chi2_sum) {
+    st.Chi2 = Float(*chi2_sum);
+  } else {
+    ChiSquare(*st.WeightMatrix, *st.CoordJacobian, st.CoordCorrections, st.Chi2, st.EqCount, st.nUsed,
+              st.CompactMode);
+  }
   for (int s = 1; s <= st.rUsed; ++s) {
     const size_t i = static_cast<size_t>(s);
     AVector[static_cast<size_t>(st.ParamList[i])] = st.ParamValues[i];
@@ -155,8 +163,9 @@ void Iterate(CommonState& st, bool continued, const IterationReports& reports) {
     st.RunOk = true;
     bool solved = false;
     try {
-      solved = SolveStep(st);
-      if (solved) UpdateFromStep(st);
+      std::optional<Extended> chi2_sum;
+      solved = SolveStep(st, chi2_sum);
+      if (solved) UpdateFromStep(st, chi2_sum);
     } catch (const std::bad_alloc&) {
       throw RunTimeError(kHeapOverflow);  // reported by the handler in place
     }

@@ -26,42 +26,100 @@ inline double Strip(const FloatMatrix& S, int i, int j) {
 
 }  // namespace
 
+namespace {
+
+// w(e) := B_e v_e - w(e), the misclosure of equation e.
+inline void Misclosure(const Reader& b, const FloatVector& v, FloatVector& w, int e, int d) {
+  const int base = (e - 1) * d;
+  Extended sum = 0.0L;
+  for (int j = base + 1; j <= base + d; ++j) sum += Extended(b(1, j)) * LoadV(v, j);
+  StoreV(w, e, sum - LoadV(w, e));
+}
+
+// The weight W(1, e) := 1 / (b S b^T) of equation e, with the row b of B in
+// the scratch of the thread in slot; false when every coordinate of the
+// equation is exact.
+class EquationWeight {
+ public:
+  EquationWeight(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix& W, int d)
+      : read_b_(B), write_w_(W), S_(S), d_(d), rows_(static_cast<size_t>(d) + 1) {}
+  bool Plain() const { return read_b_.Plain() && write_w_.Plain(); }
+
+  bool operator()(int slot, int e) {
+    double* b = rows_.Of(slot);
+    const int base = (e - 1) * d_;
+    read_b_.Row(1, base + 1, base + d_, &b[1]);
+    // Twice the upper triangle (pairs i < j, i ascending, then j), then the
+    // diagonal; the lower triangle of the block is not read.
+    Extended off = 0.0L;
+    for (int i = 1; i < d_; ++i) {
+      for (int j = i + 1; j <= d_; ++j) off += Extended(Strip(S_, i, base + j)) * b[i] * b[j];
+    }
+    Extended diag = 0.0L;
+    for (int i = 1; i <= d_; ++i) diag += Extended(Strip(S_, i, base + i)) * b[i] * b[i];
+    const Extended s = 2.0L * off + diag;
+    if (s == 0.0L) return false;
+    write_w_(1, e, 1.0L / s);
+    return true;
+  }
+
+ private:
+  const Reader read_b_;
+  const Writer write_w_;
+  const FloatMatrix& S_;
+  const int d_;
+  parallel::ThreadScratch<double> rows_;
+};
+
+constexpr int kExact = -1;  // the failure of an equation whose coordinates are all exact
+
+// A loop of OrderedForEach that knows afterwards which items it began: each
+// chunk writes its count once, as it ends or fails (the flags of single
+// items, written by neighbouring chunks on other threads, would share cache
+// lines).
+class BegunItems {
+ public:
+  BegunItems(int count, int grain)
+      : grain_(std::max(grain, 1)), begun_(new int[static_cast<size_t>((count + grain_ - 1) / grain_)]()) {}
+
+  template <class Item>
+  parallel::Failure Run(int count, Item item) {
+    return parallel::OrderedChunks(count, grain_, [&](int slot, int first, int end, int& at) {
+      struct Count {
+        int& begun;
+        const int first, end;
+        const int& at;
+        ~Count() { begun = std::min(at + 1, end) - first; }
+      } count{begun_[first / grain_], first, end, at};
+      for (at = first; at < end; ++at) {
+        const int code = item(slot, at);
+        if (code != 0) return code;
+      }
+      return 0;
+    });
+  }
+
+  bool Begun(int i) const { return i % grain_ < begun_[i / grain_]; }
+
+ private:
+  const int grain_;
+  const std::unique_ptr<int[]> begun_;
+};
+
+double WeightWork(int d) { return 3.0 * d * d + 10; }
+
+}  // namespace
+
 void CompactMisclosure(const FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count,
                        int d) {
   const Reader b(B);
-  parallel::ForRows(eq_count, b.Plain() ? 2.0 * d : -1, [&](int, int e) {
-    const int base = (e - 1) * d;
-    Extended sum = 0.0L;
-    for (int j = base + 1; j <= base + d; ++j) sum += Extended(b(1, j)) * LoadV(v, j);
-    StoreV(w, e, sum - LoadV(w, e));
-  });
+  parallel::ForRows(eq_count, b.Plain() ? 2.0 * d : -1, [&](int, int e) { Misclosure(b, v, w, e, d); });
 }
 
 bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix& W, int eq_count,
                             int d) {
-  const Reader read_b(B);
-  const Writer write_w(W);
-  parallel::ThreadScratch<double> rows(static_cast<size_t>(d) + 1);
-  // The weight of equation e with the row of B of the thread in slot; false
-  // when every coordinate of the equation is exact.
-  const auto weight = [&](int slot, int e) {
-    double* b = rows.Of(slot);
-    const int base = (e - 1) * d;
-    read_b.Row(1, base + 1, base + d, &b[1]);
-    // Twice the upper triangle (pairs i < j, i ascending, then j), then the
-    // diagonal; the lower triangle of the block is not read.
-    Extended off = 0.0L;
-    for (int i = 1; i < d; ++i) {
-      for (int j = i + 1; j <= d; ++j) off += Extended(Strip(S, i, base + j)) * b[i] * b[j];
-    }
-    Extended diag = 0.0L;
-    for (int i = 1; i <= d; ++i) diag += Extended(Strip(S, i, base + i)) * b[i] * b[i];
-    const Extended s = 2.0L * off + diag;
-    if (s == 0.0L) return false;
-    write_w(1, e, 1.0L / s);
-    return true;
-  };
-  if (!read_b.Plain() || !write_w.Plain()) {
+  EquationWeight weight(B, S, W, d);
+  if (!weight.Plain()) {
     for (int e = 1; e <= eq_count; ++e) {
       if (!weight(0, e)) return false;
     }
@@ -70,22 +128,51 @@ bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMat
   // On all cores. From the first equation that fails on (a weight of an
   // exact 0 or beyond Float's range) W is put back as it was, as the loop one
   // by one leaves it.
-  constexpr int kExact = -1;
   Float* const w = W.RowPtr(1);
   const std::unique_ptr<Float[]> before(new Float[static_cast<size_t>(eq_count)]);
-  const std::unique_ptr<bool[]> taken(new bool[static_cast<size_t>(eq_count)]());
-  const parallel::Failure failure = parallel::OrderedFor(
-      eq_count, parallel::GrainFor(eq_count, 3.0 * d * d + 10), [&](int slot, int i) {
-        before[i] = w[i];
-        taken[i] = true;
-        return weight(slot, i + 1) ? 0 : kExact;
-      });
+  BegunItems loop(eq_count, parallel::GrainFor(eq_count, WeightWork(d)));
+  const parallel::Failure failure = loop.Run(eq_count, [&](int slot, int i) {
+    before[i] = w[i];
+    return weight(slot, i + 1) ? 0 : kExact;
+  });
   if (!failure) return true;
   for (int i = failure.item; i < eq_count; ++i) {
-    if (taken[i]) w[i] = before[i];
+    if (loop.Begun(i)) w[i] = before[i];
   }
   if (failure.code == kExact) return false;
   throw RunTimeError(failure.code);
+}
+
+bool CompactMisclosureAndWeights(const FloatMatrix& B, const FloatVector& v, FloatVector& w, const FloatMatrix& S,
+                                 FloatMatrix& W, int eq_count, int d) {
+  const Reader b(B);
+  EquationWeight weight(B, S, W, d);
+  if (!b.Plain() || !weight.Plain() || parallel::ThreadCount() == 1) {
+    CompactMisclosure(B, v, w, eq_count, d);
+    return CompactEquationWeights(B, S, W, eq_count, d);
+  }
+  // Both for each equation in one loop on all cores, the old w(e) and W(1, e)
+  // of every equation begun kept. When any equation fails, all of them are
+  // put back and the two loops run in turn, which fail as they fail alone.
+  Float* const wrow = W.RowPtr(1);
+  const std::unique_ptr<Float[]> w_before(new Float[static_cast<size_t>(eq_count)]);
+  const std::unique_ptr<Float[]> wrow_before(new Float[static_cast<size_t>(eq_count)]);
+  BegunItems loop(eq_count, parallel::GrainFor(eq_count, WeightWork(d) + 2.0 * d));
+  const parallel::Failure failure = loop.Run(eq_count, [&](int slot, int i) {
+    const int e = i + 1;
+    w_before[i] = w[static_cast<size_t>(e)];
+    wrow_before[i] = wrow[i];
+    Misclosure(b, v, w, e, d);
+    return weight(slot, e) ? 0 : kExact;
+  });
+  if (!failure) return true;
+  for (int i = 0; i < eq_count; ++i) {
+    if (!loop.Begun(i)) continue;
+    w[static_cast<size_t>(i) + 1] = w_before[i];
+    wrow[i] = wrow_before[i];
+  }
+  CompactMisclosure(B, v, w, eq_count, d);
+  return CompactEquationWeights(B, S, W, eq_count, d);
 }
 
 namespace {
@@ -133,12 +220,15 @@ bool SparseCopy(const FloatMatrix& A, int eq_count, int r_used, SparseRows& out)
 }
 
 // sum over e of (x[e] w[e]) y[e], e = 0 .. count-1 ascending, over the e with
-// x[e] non-zero (the others add exact zeros), in extended precision. Kept out
-// of line so that the sum stays in a register.
-[[gnu::noinline]] Extended WeightedDot(int count, const double* x, const double* w, const double* y) {
+// x[e] non-zero (the others add exact zeros), in extended precision; x(e),
+// w(e), y(e) give the values. Kept out of line so that the sum stays in a
+// register.
+template <class X, class Y, class Z>
+[[gnu::noinline]] Extended WeightedDot(int count, X x, Y w, Z y) {
   Extended sum = 0.0L;
   for (int e = 0; e < count; ++e) {
-    if (x[e] != 0.0) sum += (Extended(x[e]) * w[e]) * y[e];
+    const double xe = x(e);
+    if (xe != 0.0) sum += (Extended(xe) * w(e)) * y(e);
   }
   return sum;
 }
@@ -172,25 +262,47 @@ void CompactNormalMatrix(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix
                          int r_used) {
   const Reader a(A);
   const Writer t(T);
-  std::vector<double> wrow(static_cast<size_t>(eq_count) + 1);
-  std::vector<double> at;
-  if (ColumnCopy(A, W, eq_count, r_used, at, wrow)) {
-    // t(i, j) = sum over e of (A(e, i) W(1, e)) A(e, j), e ascending over the
-    // equations that contain parameter i (the others add exact zeros); the
-    // pairs i <= j on all cores, stored in their order.
-    std::vector<std::pair<int, int>> pairs;
-    for (int i = 1; i <= r_used; ++i)
-      for (int j = i; j <= r_used; ++j) pairs.emplace_back(i, j);
-    std::vector<Extended> sums(pairs.size());
-    const auto column = [&](int j) { return at.data() + static_cast<size_t>(j - 1) * eq_count; };
+  // t(i, j) = sum over e of (A(e, i) W(1, e)) A(e, j), e ascending over the
+  // equations that contain parameter i (the others add exact zeros); the
+  // pairs i <= j on all cores, stored in their order.
+  std::vector<std::pair<int, int>> pairs;
+  for (int i = 1; i <= r_used; ++i)
+    for (int j = i; j <= r_used; ++j) pairs.emplace_back(i, j);
+  std::vector<Extended> sums(pairs.size());
+  const auto by_pairs = [&](auto dot) {
     parallel::ForRows(static_cast<int>(pairs.size()), 3.0 * eq_count, [&](int, int k) {
       const auto [i, j] = pairs[static_cast<size_t>(k - 1)];
-      sums[static_cast<size_t>(k - 1)] = WeightedDot(eq_count, column(i), &wrow[1], column(j));
+      sums[static_cast<size_t>(k - 1)] = dot(i, j);
     });
     for (size_t k = 0; k < pairs.size(); ++k) {
       t(pairs[k].first, pairs[k].second, sums[k]);
       t(pairs[k].second, pairs[k].first, sums[k]);
     }
+  };
+  const Reader read_w(W);
+  if (a.Plain() && read_w.Plain() && FloatMatrix::RowBytes(r_used) <= 64) {
+    // Rows of A no longer than a cache line: each sum reads the rows in
+    // place, as a copy by columns would read them.
+    const Float* const w = W.RowPtr(1);
+    by_pairs([&](int i, int j) {
+      return WeightedDot(
+          eq_count, [&, i](int e) { return float_fast::Load(A.RowPtr(e + 1)[i - 1]); },
+          [w](int e) { return float_fast::Load(w[e]); },
+          [&, j](int e) { return float_fast::Load(A.RowPtr(e + 1)[j - 1]); });
+    });
+    return;
+  }
+  std::vector<double> wrow(static_cast<size_t>(eq_count) + 1);
+  std::vector<double> at;
+  if (ColumnCopy(A, W, eq_count, r_used, at, wrow)) {
+    const auto column = [&](int j) { return at.data() + static_cast<size_t>(j - 1) * eq_count; };
+    by_pairs([&](int i, int j) {
+      const double* x = column(i);
+      const double* y = column(j);
+      const double* wr = &wrow[1];
+      return WeightedDot(
+          eq_count, [x](int e) { return x[e]; }, [wr](int e) { return wr[e]; }, [y](int e) { return y[e]; });
+    });
     return;
   }
   Reader(W).Row(1, 1, eq_count, &wrow[1]);
@@ -269,12 +381,15 @@ void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const Floa
   // equations in order as their prefix completes; then the ticks and the
   // stores of the sweeps one by one. A q out of Float's range leaves it all
   // to the sweeps, which raise its error after the same ticks.
-  std::vector<double> q, nrows, wv;
+  // q and wv are written by the loop before they are read: left
+  // uninitialised, their lines need not be fetched for clearing.
+  std::unique_ptr<double[]> q, wv;
+  std::vector<double> nrows;
   std::vector<Extended> sums;
   try {
-    q.resize(cells);
+    q.reset(new double[cells]);
     nrows.resize(static_cast<size_t>(r_used) * static_cast<size_t>(r_used) + 1);
-    wv.resize(static_cast<size_t>(eq_count));
+    wv.reset(new double[static_cast<size_t>(eq_count)]);
     sums.assign(static_cast<size_t>(r_used) + 1, 0.0L);
   } catch (const std::bad_alloc&) {
     ParameterStepOneByOne(A, W, N, w, da, eq_count, r_used);
@@ -283,7 +398,7 @@ void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const Floa
   const Reader n(N);
   for (int s = 1; s <= r_used; ++s) n.Row(s, 1, r_used, &nrows[static_cast<size_t>(s - 1) * r_used + 1]);
   parallel::ThreadScratch<double> rows(static_cast<size_t>(r_used) + 1);
-  const parallel::Failure failure = parallel::OrderedFor(
+  const parallel::Failure failure = parallel::OrderedForEach(
       eq_count, parallel::GrainFor(eq_count, 2.0 * r_used * r_used + 10),
       [&](int slot, int i) {
         double* arow = rows.Of(slot);
@@ -304,10 +419,25 @@ void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const Floa
         return 0;
       },
       [&](int first, int end) {
-        for (int s = 1; s <= r_used; ++s) {
+        // Two parameters' sums side by side in one pass (each still added in
+        // the order of the equations), so that their additions overlap.
+        const double* const wi = wv.get();
+        int s = 1;
+        for (; s + 1 <= r_used; s += 2) {
+          const double* qa = &q[static_cast<size_t>(s - 1) * eq_count];
+          const double* qb = qa + eq_count;
+          Extended a = sums[static_cast<size_t>(s)], b = sums[static_cast<size_t>(s) + 1];
+          for (int i = first; i < end; ++i) {
+            a += Extended(qa[i]) * wi[i];
+            b += Extended(qb[i]) * wi[i];
+          }
+          sums[static_cast<size_t>(s)] = a;
+          sums[static_cast<size_t>(s) + 1] = b;
+        }
+        if (s == r_used) {
           const double* qs = &q[static_cast<size_t>(s - 1) * eq_count];
           Extended sum = sums[static_cast<size_t>(s)];
-          for (int i = first; i < end; ++i) sum += Extended(qs[i]) * wv[static_cast<size_t>(i)];
+          for (int i = first; i < end; ++i) sum += Extended(qs[i]) * wi[i];
           sums[static_cast<size_t>(s)] = sum;
         }
       });
@@ -321,33 +451,67 @@ void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const Floa
   }
 }
 
+namespace {
+
+// The chi^2 term w (b v_e)^2 of one equation: b(j) the j-th of its d
+// derivatives, v_e its d corrections (as stored).
+template <class BAt>
+Extended ChiSquareTerm(double w, BAt b, const FloatVector& v, int base, int d) {
+  Extended g = 0.0L;
+  for (int j = 1; j <= d; ++j) g += Extended(b(j)) * LoadV(v, base + j);
+  return w * (g * g);
+}
+
+}  // namespace
+
 void CompactCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
                                   const FloatVector& w, const FloatVector& da, FloatVector& v,
-                                  int eq_count, int d, int r_used) {
+                                  int eq_count, int d, int r_used, Extended* chi2_sum) {
   ProgressTick();
   const Reader a(A);
   const Reader read_b(B);
   const Reader read_w(W);
   std::vector<double> dav(static_cast<size_t>(r_used) + 1);
   for (int j = 1; j <= r_used; ++j) dav[j] = LoadV(da, j);
+  // The chi^2 terms of the equations, added by the caller in their order as
+  // the prefix completes.
+  std::unique_ptr<Extended[]> terms;
+  if (chi2_sum != nullptr) {
+    terms.reset(new Extended[static_cast<size_t>(eq_count)]);
+    *chi2_sum = 0.0L;
+  }
   // The equations on all cores, each with rows of A and B of its thread.
   parallel::ThreadScratch<double> scratch(static_cast<size_t>(r_used + d) + 2);
   const bool plain = a.Plain() && read_b.Plain() && read_w.Plain();
-  parallel::ForRows(eq_count, plain ? 2.0 * (r_used + d * d) : -1, [&](int slot, int e) {
-    double* arow = scratch.Of(slot);
-    double* b = arow + r_used + 1;
-    a.Row(e, 1, r_used, &arow[1]);
-    Extended sum = 0.0L;
-    for (int j = 1; j <= r_used; ++j) sum += Extended(arow[j]) * dav[j];
-    const Extended c = (LoadV(w, e) - sum) * read_w(1, e);
-    const int base = (e - 1) * d;
-    read_b.Row(1, base + 1, base + d, &b[1]);
-    for (int i = 1; i <= d; ++i) {
-      Extended g = 0.0L;
-      for (int j = 1; j <= d; ++j) g += Extended(Strip(S, i, base + j)) * b[j];
-      StoreV(v, base + i, c * g);
-    }
-  });
+  const double work = plain ? 2.0 * (r_used + d * d) + (terms ? 2.0 * d + 4 : 0) : -1;
+  const parallel::Failure failure = parallel::OrderedForEach(
+      eq_count, parallel::GrainFor(eq_count, work),
+      [&](int slot, int i) {
+        const int e = i + 1;
+        double* arow = scratch.Of(slot);
+        double* b = arow + r_used + 1;
+        a.Row(e, 1, r_used, &arow[1]);
+        Extended sum = 0.0L;
+        for (int j = 1; j <= r_used; ++j) sum += Extended(arow[j]) * dav[j];
+        const double we = read_w(1, e);
+        const Extended c = (LoadV(w, e) - sum) * we;
+        const int base = (e - 1) * d;
+        read_b.Row(1, base + 1, base + d, &b[1]);
+        for (int k = 1; k <= d; ++k) {
+          Extended g = 0.0L;
+          for (int j = 1; j <= d; ++j) g += Extended(Strip(S, k, base + j)) * b[j];
+          StoreV(v, base + k, c * g);
+        }
+        if (terms) terms[i] = ChiSquareTerm(we, [b](int j) { return b[j]; }, v, base, d);
+        return 0;
+      },
+      [&](int first, int end) {
+        if (!terms) return;
+        Extended sum = *chi2_sum;
+        for (int i = first; i < end; ++i) sum += terms[i];
+        *chi2_sum = sum;
+      });
+  if (failure) throw RunTimeError(failure.code);
 }
 
 void CompactChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVector& v, Float& chi2,
@@ -356,16 +520,14 @@ void CompactChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVec
   const Reader read_w(W);
   const auto term = [&](int e) {
     const int base = (e - 1) * d;
-    Extended g = 0.0L;
-    for (int j = base + 1; j <= base + d; ++j) g += Extended(read_b(1, j)) * LoadV(v, j);
-    return read_w(1, e) * (g * g);
+    return ChiSquareTerm(read_w(1, e), [&](int j) { return read_b(1, base + j); }, v, base, d);
   };
   Extended sum = 0.0L;
   if (read_b.Plain() && read_w.Plain() && parallel::ThreadCount() > 1) {
     // The terms on all cores; the caller adds them in the order of the
     // equations as their prefix completes.
     const std::unique_ptr<Extended[]> terms(new Extended[static_cast<size_t>(eq_count)]);
-    parallel::OrderedFor(
+    parallel::OrderedForEach(
         eq_count, parallel::GrainFor(eq_count, 2.0 * d + 4),
         [&](int, int i) {
           terms[i] = term(i + 1);

@@ -69,12 +69,18 @@ inline void StoreV(FloatVector& v, int i, Extended x) { float_fast::Store(v[stat
 void CompactMisclosure(const FloatMatrix& B, const FloatVector& v, FloatVector& w, int eq_count, int d);
 // False when an equation's b S b^T is exactly 0 (W is then partly written).
 bool CompactEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix& W, int eq_count, int d);
+// Both of the above in one loop over the equations, with their outcome:
+// the same numbers, the same error, the same W and w when one fails.
+bool CompactMisclosureAndWeights(const FloatMatrix& B, const FloatVector& v, FloatVector& w, const FloatMatrix& S,
+                                 FloatMatrix& W, int eq_count, int d);
 void CompactNormalMatrix(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& T, int eq_count, int r_used);
 void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const FloatMatrix& N, const FloatVector& w,
                           FloatVector& da, int eq_count, int r_used);
+// With chi2_sum given, also the sum of CompactChiSquare over the new v (the
+// same terms added in the same order) into *chi2_sum.
 void CompactCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
                                   const FloatVector& w, const FloatVector& da, FloatVector& v,
-                                  int eq_count, int d, int r_used);
+                                  int eq_count, int d, int r_used, Extended* chi2_sum = nullptr);
 void CompactChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVector& v, Float& chi2,
                       int eq_count, int d);
 

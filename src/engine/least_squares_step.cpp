@@ -180,6 +180,17 @@ bool FormEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix
   return Invert(T, W, eq_count);
 }
 
+bool FormMisclosureAndWeights(const FloatMatrix& B, const FloatVector& v, FloatVector& w, const FloatMatrix& S,
+                              FloatMatrix& W, int eq_count, int n_used, bool compact) {
+  if (!compact) {
+    FormMisclosure(B, v, w, eq_count, n_used, compact);
+    return FormEquationWeights(B, S, W, eq_count, n_used, compact);
+  }
+  if (CompactMisclosureAndWeights(B, v, w, S, W, eq_count, n_used / eq_count)) return true;
+  ReportUnsuitableProblem();
+  return false;
+}
+
 bool FormInverseNormal(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& N, int eq_count,
                        int r_used, bool compact) {
   FloatMatrix T(r_used, r_used);
@@ -205,12 +216,12 @@ void SolveParameterStep(const FloatMatrix& A, const FloatMatrix& W, const FloatM
   MatVec(N, u, da, r_used, r_used, err);
 }
 
-void SolveCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
+bool SolveCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
                                 const FloatVector& w, const FloatVector& da, FloatVector& v,
-                                int eq_count, int n_used, int r_used, bool compact) {
+                                int eq_count, int n_used, int r_used, bool compact, Extended* chi2_sum) {
   if (compact) {
-    CompactCoordinateCorrections(A, B, S, W, w, da, v, eq_count, n_used / eq_count, r_used);
-    return;
+    CompactCoordinateCorrections(A, B, S, W, w, da, v, eq_count, n_used / eq_count, r_used, chi2_sum);
+    return chi2_sum != nullptr;
   }
   // With common points EqCount may exceed nUsed: r and q hold EqCount values.
   FloatVector ad = MakeFloatVector(eq_count);
@@ -223,6 +234,7 @@ void SolveCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, cons
   MatVec(W, r, q, eq_count, eq_count, err);
   MatTVec(B, q, u, n_used, eq_count, err);
   MatVec(S, u, v, n_used, n_used, err);
+  return false;
 }
 
 void ChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVector& v, Float& chi2, int eq_count,

@@ -20,11 +20,13 @@
 // general ChiSquare, at every addition). The general form skips the columns of
 // B that are exactly zero, which gives the same numbers as the full products.
 //
-// An iteration calls, in this order: FormMisclosure, FormEquationWeights,
-// (general form, first iteration) CheckNonSingular(W), FormInverseNormal,
-// (first iteration) CheckNonSingular(N), CheckDiagonalNonNegative(N),
-// SolveParameterStep, SolveCoordinateCorrections; then the caller updates the
-// parameters and the adjusted coordinates and calls ChiSquare. Every operation
+// An iteration calls, in this order: FormMisclosure, FormEquationWeights (both
+// at once: FormMisclosureAndWeights), (general form, first iteration)
+// CheckNonSingular(W), FormInverseNormal, (first iteration)
+// CheckNonSingular(N), CheckDiagonalNonNegative(N), SolveParameterStep,
+// SolveCoordinateCorrections; then the caller updates the parameters and the
+// adjusted coordinates and calls ChiSquare (or takes the sum that
+// SolveCoordinateCorrections formed). Every operation
 // that answers false has reported its failure (ReportFailure); the run
 // then ends without results. An arithmetic fault (overflow of a stored value)
 // is a RunTimeError for the exit handler in place. Nothing here destroys A, B, S, W or N: the
@@ -47,6 +49,11 @@ void FormMisclosure(const FloatMatrix& B, const FloatVector& v, FloatVector& w, 
 bool FormEquationWeights(const FloatMatrix& B, const FloatMatrix& S, FloatMatrix& W, int eq_count,
                          int n_used, bool compact);
 
+// FormMisclosure, then FormEquationWeights, with their outcome (in the
+// compact form in one loop over the equations).
+bool FormMisclosureAndWeights(const FloatMatrix& B, const FloatVector& v, FloatVector& w, const FloatMatrix& S,
+                              FloatMatrix& W, int eq_count, int n_used, bool compact);
+
 // N := (A^T W A)^-1 in both forms; false after the "Unsuitably formulated
 // problem" report when A^T W A is singular (N is then as it was).
 bool FormInverseNormal(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& N, int eq_count,
@@ -56,10 +63,13 @@ bool FormInverseNormal(const FloatMatrix& A, const FloatMatrix& W, FloatMatrix& 
 void SolveParameterStep(const FloatMatrix& A, const FloatMatrix& W, const FloatMatrix& N, const FloatVector& w,
                         FloatVector& da, int eq_count, int r_used, bool compact);
 
-// v := S B^T W (w - A da).
-void SolveCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
+// v := S B^T W (w - A da). In the compact form with chi2_sum given, the
+// equations' loop also forms the sum of ChiSquare over the new v; true when
+// it did (ChiSquare would then give chi2 = Float(*chi2_sum), provided W, B and
+// v are left as they are).
+bool SolveCoordinateCorrections(const FloatMatrix& A, const FloatMatrix& B, const FloatMatrix& S, const FloatMatrix& W,
                                 const FloatVector& w, const FloatVector& da, FloatVector& v,
-                                int eq_count, int n_used, int r_used, bool compact);
+                                int eq_count, int n_used, int r_used, bool compact, Extended* chi2_sum = nullptr);
 
 // chi2 := (B v)^T W (B v), with the new corrections v.
 void ChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVector& v, Float& chi2, int eq_count,

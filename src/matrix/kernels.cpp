@@ -170,11 +170,19 @@ class BlockwiseChange {
   // code), its block stopping there.
   template <class Step>
   parallel::Failure Run(FloatVector& c, int grain, Step step) {
-    return parallel::OrderedFor(blocks_, grain, [&](int, int k) {
+    return parallel::OrderedForEach(blocks_, grain, [&](int, int k) {
       const int first = k * kVectorBlock + 1, last = std::min(n_, first + kVectorBlock - 1);
+      // The count of the block is written once, as the block ends or fails:
+      // the counts of neighbouring blocks, run by other threads, share a
+      // cache line.
+      struct Count {
+        int& begun;
+        int kept = 0;
+        ~Count() { begun = kept; }
+      } count{begun_[k]};
       for (int i = first; i <= last; ++i) {
         before_[i] = c[i];
-        begun_[k] = i - first + 1;
+        count.kept = i - first + 1;
         step(i);
       }
       return 0;

@@ -195,12 +195,16 @@ constexpr int kForeignException = INT_MIN;
 // chunk's thread).
 class Loop {
  public:
-  Loop(int count, int grain, const std::function<int(int, int)>& item, const std::function<void(int, int)>& done)
+  // item for one item at a time, or items for a chunk at a time (the other
+  // one empty).
+  Loop(int count, int grain, const std::function<int(int, int)>& item, const Items& items,
+       const std::function<void(int, int)>& done)
       : count_(count),
         grain_(grain),
         chunks_((count + grain - 1) / grain),
         parts_(ThreadCount()),
         item_(item),
+        items_(items),
         done_(done),
         number_(++loops_),
         chunk_done_(Marks(chunks_)),
@@ -255,6 +259,38 @@ class Loop {
 
   void RunChunk(int slot, int c) {
     const int lo = c * grain_, hi = std::min(count_, lo + grain_);
+    if (items_) {
+      if (lo < first_fail_.load(std::memory_order_relaxed)) RunItems(slot, lo, hi);
+    } else {
+      RunEach(slot, lo, hi);
+    }
+    // The mark and the test of the caller's sleep are ordered against its
+    // announcement of the sleep and its test of the mark (all sequentially
+    // consistent): either it sees the mark or the mark's thread sees it
+    // asleep and wakes it (under the lock it sleeps with).
+    chunk_done_[static_cast<size_t>(c)].loop.store(number_);
+    if (slot != 0 && caller_asleep_.load()) {
+      std::lock_guard<std::mutex> lock(m_);
+      progress_.notify_one();
+    }
+  }
+
+  void RunItems(int slot, int lo, int hi) {
+    int at = lo;
+    int code = 0;
+    std::exception_ptr exception;
+    try {
+      code = items_(slot, lo, hi, at);
+    } catch (const RunTimeError& e) {
+      code = e.Code();
+    } catch (...) {
+      code = kForeignException;
+      exception = std::current_exception();
+    }
+    if (code != 0) Fail(at, code, exception);
+  }
+
+  void RunEach(int slot, int lo, int hi) {
     for (int i = lo; i < hi && i < first_fail_.load(std::memory_order_relaxed); ++i) {
       int code = 0;
       std::exception_ptr exception;
@@ -270,15 +306,6 @@ class Loop {
         Fail(i, code, exception);
         break;
       }
-    }
-    // The mark and the test of the caller's sleep are ordered against its
-    // announcement of the sleep and its test of the mark (all sequentially
-    // consistent): either it sees the mark or the mark's thread sees it
-    // asleep and wakes it (under the lock it sleeps with).
-    chunk_done_[static_cast<size_t>(c)].loop.store(number_);
-    if (slot != 0 && caller_asleep_.load()) {
-      std::lock_guard<std::mutex> lock(m_);
-      progress_.notify_one();
     }
   }
 
@@ -361,6 +388,7 @@ class Loop {
   // when an item fails or the caller goes to sleep.
   alignas(64) const int count_, grain_, chunks_, parts_;
   const std::function<int(int, int)>& item_;
+  const Items& items_;
   const std::function<void(int, int)>& done_;
   const uint64_t number_;
   Mark* const chunk_done_;
@@ -392,62 +420,76 @@ int GrainFor(int count, double work) {
   return std::max({1, least, count / (32 * ThreadCount())});
 }
 
-Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i)>& item,
-                   const std::function<void(int first, int end)>& done) {
+namespace {
+
+// The loop on the calling thread alone, chunk after chunk: each chunk's
+// items by run(first, end, at) (answering 0 or the code of the item at),
+// done after each chunk for the items that succeeded.
+template <class Run>
+Failure InTurn(int count, int grain, const std::function<void(int, int)>& done, Run run) {
+  for (int lo = 0; lo < count; lo += grain) {
+    const int hi = std::min(count, lo + grain);
+    int at = lo;
+    int code = 0;
+    try {
+      code = run(lo, hi, at);
+    } catch (const RunTimeError& e) {
+      code = e.Code();
+    }
+    if (code != 0) {
+      if (done && at > lo) done(lo, at);
+      return {at, code};
+    }
+    if (done) done(lo, hi);
+  }
+  return {};
+}
+
+Failure Ordered(int count, int grain, const std::function<int(int, int)>& item, const Items& items,
+                const std::function<void(int, int)>& done) {
   if (count <= 0) return {};
   grain = std::max(grain, 1);
   const int threads = ThreadCount();
   if (threads == 1 || count <= grain || t_worker || t_in_loop) {
-    for (int lo = 0; lo < count; lo += grain) {
-      const int hi = std::min(count, lo + grain);
-      for (int i = lo; i < hi; ++i) {
-        int code = 0;
-        try {
-          code = item(0, i);
-        } catch (const RunTimeError& e) {
-          code = e.Code();
-        }
-        if (code != 0) {
-          if (done && i > lo) done(lo, i);
-          return {i, code};
-        }
+    if (items) return InTurn(count, grain, done, [&](int lo, int hi, int& at) { return items(0, lo, hi, at); });
+    return InTurn(count, grain, done, [&](int lo, int hi, int& at) {
+      for (at = lo; at < hi; ++at) {
+        const int code = item(0, at);
+        if (code != 0) return code;
       }
-      if (done) done(lo, hi);
-    }
-    return {};
+      return 0;
+    });
   }
   InLoop in_loop;
-  Loop loop(count, grain, item, done);
+  Loop loop(count, grain, item, items, done);
   const int chunks = (count + grain - 1) / grain;
   const std::function<void(int)> job = [&loop](int slot) { loop.Take(slot); };
   ThePool().Run(std::min(threads, chunks) - 1, job);
   return loop.Outcome();
 }
 
-namespace {
+}  // namespace
 
-void Rows(int rows, double work, const std::function<void(int, int)>& row, bool ticks) {
+Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i)>& item,
+                   const std::function<void(int first, int end)>& done) {
+  return Ordered(count, grain, item, Items(), done);
+}
+
+Failure OrderedChunks(int count, int grain, const Items& items, const std::function<void(int first, int end)>& done) {
+  return Ordered(count, grain, std::function<int(int, int)>(), items, done);
+}
+
+namespace detail {
+
+void Rows(int rows, double work, const Items& items, bool ticks) {
   const std::function<void(int, int)> tick = [](int first, int end) { ProgressTicks(end - first); };
-  const Failure failure = OrderedFor(
-      rows, GrainFor(rows, work),
-      [&row](int slot, int i) {
-        row(slot, i + 1);
-        return 0;
-      },
-      ticks ? tick : std::function<void(int, int)>());
+  const Failure failure =
+      OrderedChunks(rows, GrainFor(rows, work), items, ticks ? tick : std::function<void(int, int)>());
   if (!failure) return;
   if (ticks) ProgressTick();  // the tick at the start of the failing row
   throw RunTimeError(failure.code);
 }
 
-}  // namespace
-
-void ForRows(int rows, double work, const std::function<void(int slot, int row)>& row) {
-  Rows(rows, work, row, false);
-}
-
-void TickedRows(int rows, double work, const std::function<void(int slot, int row)>& row) {
-  Rows(rows, work, row, true);
-}
+}  // namespace detail
 
 }  // namespace parallel

@@ -59,6 +59,32 @@ struct Failure {
 Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i)>& item,
                    const std::function<void(int first, int end)>& done = {});
 
+// The loop of OrderedFor with the items of a chunk handed over in one call:
+// items(slot, first, end, at) runs the items first .. end-1 in ascending
+// order with `at` the item it is at, and answers 0 when they all succeeded,
+// else the code of the item at, the first that failed (a RunTimeError that
+// leaves it fails the item at with its code). A chunk once begun runs to its
+// end or its own first failure; after a failure no chunk beyond it is begun.
+using Items = std::function<int(int slot, int first, int end, int& at)>;
+Failure OrderedChunks(int count, int grain, const Items& items,
+                      const std::function<void(int first, int end)>& done = {});
+
+// OrderedChunks of item(slot, i) called for each item in turn, the calls
+// inlined into the loop over a chunk (for items of a few nanoseconds).
+template <class Item>
+Failure OrderedForEach(int count, int grain, Item&& item, const std::function<void(int first, int end)>& done = {}) {
+  return OrderedChunks(
+      count, grain,
+      [&item](int slot, int first, int end, int& at) {
+        for (at = first; at < end; ++at) {
+          const int code = item(slot, at);
+          if (code != 0) return code;
+        }
+        return 0;
+      },
+      done);
+}
+
 // A grain that gives each thread several chunks of a loop of count items,
 // each chunk at least worth waking a thread for: work is the cost of one
 // item in multiply-adds (0: unknown, taken as large; < 0: one chunk).
@@ -86,13 +112,39 @@ class ThreadScratch {
 // matrices whose Get must not be called from several threads). A RunTimeError in
 // row i (the first such row) is raised on the caller's thread, as a loop over
 // the rows one by one raises it.
-void ForRows(int rows, double work, const std::function<void(int slot, int row)>& row);
+template <class Row>
+void ForRows(int rows, double work, Row&& row);
 
 // The same for a kernel that ticks once at the start of each row:
 // row(slot, i) on all cores, the caller's progress ticks for the rows of the
 // completed prefix. A RunTimeError in row i (the first such row) is raised on
 // the caller's thread after the ticks of rows 1..i, as a loop over the rows
 // one by one raises it.
-void TickedRows(int rows, double work, const std::function<void(int slot, int row)>& row);
+template <class Row>
+void TickedRows(int rows, double work, Row&& row);
+
+namespace detail {
+// The rows of ForRows (ticks false) and TickedRows, a chunk of them in each
+// call of items.
+void Rows(int rows, double work, const Items& items, bool ticks);
+
+template <class Row>
+Items RowsOf(Row& row) {
+  return [&row](int slot, int first, int end, int& at) {
+    for (at = first; at < end; ++at) row(slot, at + 1);
+    return 0;
+  };
+}
+}  // namespace detail
+
+template <class Row>
+void ForRows(int rows, double work, Row&& row) {
+  detail::Rows(rows, work, detail::RowsOf(row), false);
+}
+
+template <class Row>
+void TickedRows(int rows, double work, Row&& row) {
+  detail::Rows(rows, work, detail::RowsOf(row), true);
+}
 
 }  // namespace parallel

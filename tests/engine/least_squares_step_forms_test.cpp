@@ -16,9 +16,11 @@
 #include "matrix/ext_matrix.h"
 #include "matrix/float_matrix.h"
 #include "matrix/kernels.h"
+#include "matrix/parallel.h"
 #include "matrix/matrix_test_util.h"
 #include "matrix/progress.h"
 #include "platform/base/float_traits.h"
+#include "platform/base/run_time_error.h"
 
 namespace {
 
@@ -240,35 +242,45 @@ class WithoutWorkingCopies {
 };
 
 TEST_F(StorageForms, WorkingCopiesGiveTheNumbersOfThePlainLoops) {
-  constexpr int eq = 40, r = 6;
+  constexpr int eq = 40;
   std::mt19937 gen(7);
   std::uniform_real_distribution<double> dist(-1.0, 1.0);
-  FloatMatrix A(eq, r), W(1, eq);
-  for (int e = 1; e <= eq; ++e) {
-    *W.ElemPtr(1, e) = 0.5 + (dist(gen) + 1) / 2;
-    // Two groups of equations with parameters of their own and two shared.
+  // Rows of A within a cache line (read in place) and longer ones (copied by
+  // columns), each against the loops over the matrices, read through Get.
+  for (const int r : {6, 17}) {
+    FloatMatrix A(eq, r), W(1, eq);
+    for (int e = 1; e <= eq; ++e) {
+      *W.ElemPtr(1, e) = 0.5 + (dist(gen) + 1) / 2;
+      // Two groups of equations with parameters of their own and two shared.
+      for (int s = 1; s <= r; ++s) {
+        const bool own = s <= 2 ? true : (e % 2 == 0) == (s <= 4);
+        *A.ElemPtr(e, s) = own ? dist(gen) : 0.0;
+      }
+    }
+    matrix_test::Indirect Ai(eq, r);
+    matrix_test::CopyInto(A, Ai);
+    FloatVector w = MakeFloatVector(eq);
+    for (int e = 1; e <= eq; ++e) w[static_cast<size_t>(e)] = dist(gen);
+
+    auto solve = [&](const FloatMatrix& a, FloatMatrix& N, FloatVector& da) {
+      ASSERT_TRUE(FormInverseNormal(a, W, N, eq, r, true));
+      SolveParameterStep(a, W, N, w, da, eq, r, true);
+    };
+    FloatMatrix N1(r, r), N2(r, r), N3(r, r);
+    FloatVector da1 = MakeFloatVector(r), da2 = MakeFloatVector(r), da3 = MakeFloatVector(r);
+    solve(A, N1, da1);
+    {
+      WithoutWorkingCopies plain;
+      solve(A, N2, da2);
+      solve(Ai, N3, da3);
+    }
+    EXPECT_TRUE(matrix_test::SameValues(N1, N2)) << r;
+    EXPECT_TRUE(matrix_test::SameValues(N1, N3)) << r;
     for (int s = 1; s <= r; ++s) {
-      const bool own = s <= 2 ? true : (e % 2 == 0) == (s <= 4);
-      *A.ElemPtr(e, s) = own ? dist(gen) : 0.0;
+      EXPECT_EQ(Extended(da1[static_cast<size_t>(s)]), Extended(da2[static_cast<size_t>(s)])) << r << " " << s;
+      EXPECT_EQ(Extended(da1[static_cast<size_t>(s)]), Extended(da3[static_cast<size_t>(s)])) << r << " " << s;
     }
   }
-  FloatVector w = MakeFloatVector(eq);
-  for (int e = 1; e <= eq; ++e) w[static_cast<size_t>(e)] = dist(gen);
-
-  auto solve = [&](FloatMatrix& N, FloatVector& da) {
-    ASSERT_TRUE(FormInverseNormal(A, W, N, eq, r, true));
-    SolveParameterStep(A, W, N, w, da, eq, r, true);
-  };
-  FloatMatrix N1(r, r), N2(r, r);
-  FloatVector da1 = MakeFloatVector(r), da2 = MakeFloatVector(r);
-  solve(N1, da1);
-  {
-    WithoutWorkingCopies plain;
-    solve(N2, da2);
-  }
-  EXPECT_TRUE(matrix_test::SameValues(N1, N2));
-  for (int s = 1; s <= r; ++s)
-    EXPECT_EQ(Extended(da1[static_cast<size_t>(s)]), Extended(da2[static_cast<size_t>(s)])) << s;
 
   // The elimination with complete pivoting, on the copy and on the Float rows.
   constexpr int n = 30;
@@ -284,6 +296,104 @@ TEST_F(StorageForms, WorkingCopiesGiveTheNumbersOfThePlainLoops) {
   EXPECT_EQ(det1, det2);
   EXPECT_NE(det1, 0.0L);
   EXPECT_TRUE(matrix_test::SameValues(T1, T2));
+}
+
+// The chi^2 sum that the compact corrections' loop forms along the way is the
+// one ChiSquare forms afterwards, bit for bit, on one thread and on several.
+TEST_F(StorageForms, CorrectionsLoopFormsTheChiSquareOfItsCorrections) {
+  constexpr int d = 2, eq = 3000, n = d * eq, r = 2;
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  FloatMatrix A(eq, r), B(1, n), W(1, eq);
+  BlockDiagonalMatrix S(d, n);
+  FloatVector w = MakeFloatVector(eq), da = MakeFloatVector(r);
+  for (int e = 1; e <= eq; ++e) {
+    for (int s = 1; s <= r; ++s) *A.ElemPtr(e, s) = dist(gen);
+    for (int c = 1; c <= d; ++c) *B.ElemPtr(1, (e - 1) * d + c) = dist(gen);
+    *S.StoredElemPtr(1, (e - 1) * d + 1) = 1 + dist(gen) / 2;
+    *S.StoredElemPtr(1, (e - 1) * d + 2) = dist(gen) / 4;
+    *S.StoredElemPtr(2, (e - 1) * d + 1) = dist(gen) / 4;
+    *S.StoredElemPtr(2, (e - 1) * d + 2) = 1 + dist(gen) / 2;
+    *W.ElemPtr(1, e) = 0.5 + (dist(gen) + 1) / 2;
+    w[static_cast<size_t>(e)] = dist(gen);
+  }
+  for (int s = 1; s <= r; ++s) da[static_cast<size_t>(s)] = dist(gen) / 8;
+  for (const int threads : {1, 3, 8}) {
+    parallel::SetThreadCount(threads);
+    FloatVector v = MakeFloatVector(n);
+    Extended sum = -1;
+    EXPECT_TRUE(SolveCoordinateCorrections(A, B, S, W, w, da, v, eq, n, r, true, &sum));
+    Float chi2 = 0;
+    ChiSquare(W, B, v, chi2, eq, n, true);
+    EXPECT_EQ(Extended(Float(sum)), Extended(chi2)) << threads << " threads";
+    EXPECT_GT(Extended(chi2), 0.0L);
+  }
+  parallel::SetThreadCount(0);
+}
+
+// The misclosures and weights in one loop against the two loops in turn:
+// the same bits when all goes well, and when an equation in the middle has
+// only exact coordinates or a misclosure beyond Float's range, the same
+// answer, the same error and the same W and w.
+TEST_F(StorageForms, MisclosuresAndWeightsInOneLoopEndAsTheTwoLoops) {
+  constexpr int d = 2, eq = 3000, n = d * eq;
+  enum class Fault { kNone, kExactEquation, kOverflow };
+  for (const Fault fault : {Fault::kNone, Fault::kExactEquation, Fault::kOverflow}) {
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    FloatMatrix B(1, n), W1(1, eq), W2(1, eq);
+    BlockDiagonalMatrix S(d, n);
+    FloatVector v = MakeFloatVector(n), w1 = MakeFloatVector(eq);
+    for (int e = 1; e <= eq; ++e) {
+      const int base = (e - 1) * d;
+      for (int c = 1; c <= d; ++c) {
+        *B.ElemPtr(1, base + c) = dist(gen);
+        *S.StoredElemPtr(c, base + c) = 1 + dist(gen) / 2;
+        v[static_cast<size_t>(base + c)] = dist(gen) / 16;
+      }
+      *W1.ElemPtr(1, e) = 7;  // what a failure must leave or put back
+      w1[static_cast<size_t>(e)] = dist(gen);
+    }
+    if (fault == Fault::kExactEquation) {
+      for (const int e : {1700, 2400}) {
+        for (int c = 1; c <= d; ++c) *S.StoredElemPtr(c, (e - 1) * d + c) = 0.0L;
+      }
+    }
+    if (fault == Fault::kOverflow) {
+      *B.ElemPtr(1, 2101 * d) = 4.0L;
+      v[static_cast<size_t>(2101 * d)] = static_cast<Extended>(kFloat.max_value) / 2;
+    }
+    matrix_test::CopyInto(W1, W2);
+    FloatVector w2 = w1;
+    bool ok_together = false, ok_in_turn = false;
+    int code_together = 0, code_in_turn = 0;
+    parallel::SetThreadCount(8);
+    try {
+      ok_together = lsq_detail::CompactMisclosureAndWeights(B, v, w1, S, W1, eq, d);
+    } catch (const RunTimeError& e) {
+      code_together = e.Code();
+    }
+    parallel::SetThreadCount(1);
+    try {
+      lsq_detail::CompactMisclosure(B, v, w2, eq, d);
+      ok_in_turn = lsq_detail::CompactEquationWeights(B, S, W2, eq, d);
+    } catch (const RunTimeError& e) {
+      code_in_turn = e.Code();
+    }
+    parallel::SetThreadCount(0);
+    const int f = static_cast<int>(fault);
+    EXPECT_EQ(ok_together, fault != Fault::kExactEquation && fault != Fault::kOverflow) << f;
+    EXPECT_EQ(ok_together, ok_in_turn) << f;
+    EXPECT_EQ(code_together, fault == Fault::kOverflow ? kFloatOverflow : 0) << f;
+    EXPECT_EQ(code_together, code_in_turn) << f;
+    EXPECT_TRUE(matrix_test::SameValues(W1, W2)) << f;
+    for (int e = 1; e <= eq; ++e) {
+      // Beyond a misclosure out of range the loop on all cores may or may not
+      // have come; before it every misclosure is formed.
+      if (fault == Fault::kOverflow && e >= 2101) break;
+      ASSERT_EQ(Extended(w1[static_cast<size_t>(e)]), Extended(w2[static_cast<size_t>(e)])) << f << " " << e;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cfenv>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -53,47 +54,61 @@ TEST_P(ParallelLoop, EveryItemOnceAndThePrefixInOrderOnTheCaller) {
   EXPECT_FALSE(done_elsewhere);
 }
 
+// The loop one item at a time (OrderedFor) or a chunk of items at a time
+// (OrderedForEach).
+template <class Item>
+parallel::Failure Ordered(bool chunked, int count, int grain, Item item,
+                          const std::function<void(int, int)>& done = {}) {
+  if (chunked) return parallel::OrderedForEach(count, grain, item, done);
+  return parallel::OrderedFor(count, grain, item, done);
+}
+
 // Items 300, 310 and 500 fail: 500 at once, 300 after a while and 310 after
 // a longer while, so that when threads run side by side the failures are met
 // in the order 500, 300, 310.
 TEST_P(ParallelLoop, FirstFailingItemInOrderIsTheAnswer) {
-  std::vector<std::atomic<int>> runs(600);
-  std::vector<int> done;
-  const parallel::Failure f = parallel::OrderedFor(
-      600, 5,
-      [&](int, int i) {
-        ++runs[static_cast<size_t>(i)];
-        if (i == 300 || i == 310) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(i == 300 ? 30 : 60));
-          return i == 300 ? 7 : 8;
-        }
-        if (i == 500) return 9;
-        return 0;
-      },
-      [&](int first, int end) {
-        for (int i = first; i < end; ++i) done.push_back(i);
-      });
-  ASSERT_TRUE(f);
-  EXPECT_EQ(f.item, 300);
-  EXPECT_EQ(f.code, 7);
-  for (int i = 0; i < 300; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i;
-  ASSERT_EQ(done.size(), 300u);
-  for (int i = 0; i < 300; ++i) EXPECT_EQ(done[static_cast<size_t>(i)], i);
+  for (const bool chunked : {false, true}) {
+    std::vector<std::atomic<int>> runs(600);
+    std::vector<int> done;
+    const parallel::Failure f = Ordered(
+        chunked, 600, 5,
+        [&](int, int i) {
+          ++runs[static_cast<size_t>(i)];
+          if (i == 300 || i == 310) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(i == 300 ? 30 : 60));
+            return i == 300 ? 7 : 8;
+          }
+          if (i == 500) return 9;
+          return 0;
+        },
+        [&](int first, int end) {
+          for (int i = first; i < end; ++i) done.push_back(i);
+        });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f.item, 300) << chunked;
+    EXPECT_EQ(f.code, 7) << chunked;
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i << " " << chunked;
+    EXPECT_EQ(runs[301], 0) << chunked;  // its chunk ends at the failure
+    ASSERT_EQ(done.size(), 300u);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(done[static_cast<size_t>(i)], i);
+  }
 }
 
 TEST_P(ParallelLoop, RunTimeErrorFailsItsItemAndOtherExceptionsPassOn) {
-  parallel::Failure f = parallel::OrderedFor(100, 3, [](int, int i) -> int {
-    if (i >= 40) throw RunTimeError(i == 40 ? kFloatOverflow : kInvalidFloatOp);
-    return 0;
-  });
-  EXPECT_EQ(f.item, 40);
-  EXPECT_EQ(f.code, kFloatOverflow);
-  EXPECT_THROW(parallel::OrderedFor(100, 3,
-                                    [](int, int i) -> int {
-                                      if (i == 60) throw std::logic_error("item");
-                                      return 0;
-                                    }),
-               std::logic_error);
+  for (const bool chunked : {false, true}) {
+    parallel::Failure f = Ordered(chunked, 100, 3, [](int, int i) -> int {
+      if (i >= 40) throw RunTimeError(i == 40 ? kFloatOverflow : kInvalidFloatOp);
+      return 0;
+    });
+    EXPECT_EQ(f.item, 40) << chunked;
+    EXPECT_EQ(f.code, kFloatOverflow) << chunked;
+    EXPECT_THROW(Ordered(chunked, 100, 3,
+                         [](int, int i) -> int {
+                           if (i == 60) throw std::logic_error("item");
+                           return 0;
+                         }),
+                 std::logic_error);
+  }
 }
 
 TEST_P(ParallelLoop, AnErrorOfTheCallersReportEndsTheLoop) {
