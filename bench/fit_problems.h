@@ -21,6 +21,7 @@
 
 #include "engine/common_state.h"
 #include "engine/iteration.h"
+#include "engine/generated_problems.h"
 #include "engine/run_problem.h"
 #include "platform/base/float_traits.h"
 #include "stages/run/run_preparation.h"
@@ -39,21 +40,7 @@ struct Generated {
 // The seed of every generated problem here.
 constexpr uint64_t kProblemSeed = 20261227ULL;
 
-inline Problem Line(int m) {
-  Noise z(kProblemSeed);
-  Problem p;
-  p.d = 2;
-  p.r = 2;
-  p.functions = {"a1+a2*x1-x2"};
-  for (int i = 0; i < m; ++i) {
-    const double x = 10.0 * i / (m - 1);
-    const double sx = 0.05 + 0.15 * z.Uniform(), sy = 0.05 + 0.15 * z.Uniform();
-    p.points.push_back({Round6(x + sx * z.Normal()), Round6(1.5 + 0.7 * x + sy * z.Normal())});
-    p.sigmas.push_back({Round6(sx), Round6(sy)});
-  }
-  p.initial = {1, 1};
-  return p;
-}
+inline Problem Line(int m) { return run_test::GeneratedLine(kProblemSeed, m, 1.5, 0.7); }
 
 inline Problem Ellipse(int m) {
   Noise z(kProblemSeed);
@@ -75,36 +62,7 @@ inline Problem Ellipse(int m) {
   return p;
 }
 
-// x2 = a1 + a2 x1 and x3 = a3 + a4 x1 through every point (so every point
-// belongs to two functions); the x2 of neighbouring points correlated (0.3).
-inline Problem General(int n) {
-  Noise z(kProblemSeed);
-  const int m = n / 3;
-  Problem p;
-  p.d = 3;
-  p.r = 4;
-  p.functions = {"a1+a2*x1-x2", "a3+a4*x1-x3"};
-  for (int i = 0; i < m; ++i) {
-    const double x = 10.0 * i / (m - 1);
-    p.points.push_back({Round6(x + 0.1 * z.Normal()), Round6(1.5 + 0.7 * x + 0.1 * z.Normal()),
-                        Round6(2.0 + 0.6 * x + 0.1 * z.Normal())});
-    p.sigmas.push_back({0.1L, 0.1L, 0.1L});
-  }
-  p.connections.assign(2, {});
-  for (int i = 1; i <= m; ++i) {
-    p.connections[0].push_back(i);
-    p.connections[1].push_back(i);
-  }
-  const int nn = 3 * m;
-  p.full_cov.assign(static_cast<size_t>(nn), std::vector<Extended>(static_cast<size_t>(nn), 0));
-  for (int i = 0; i < nn; ++i) p.full_cov[i][i] = 0.01L;
-  for (int i = 0; i + 1 < m; ++i) {  // x2 of point i and of point i+1
-    const int a = 3 * i + 1, b = 3 * (i + 1) + 1;
-    p.full_cov[a][b] = p.full_cov[b][a] = 0.003L;
-  }
-  p.initial = {1, 1, 1, 1};
-  return p;
-}
+inline Problem General(int n) { return run_test::GeneratedLineInSpace(kProblemSeed, n / 3); }
 
 // The problem of a name, or false when the name is none of the forms above.
 // The compact problems keep within the program's limit on coordinates

@@ -24,10 +24,6 @@ inline double Strip(const FloatMatrix& S, int i, int j) {
   return float_fast::Load(S.RowPtr(i)[j - 1]);
 }
 
-}  // namespace
-
-namespace {
-
 // w(e) := B_e v_e - w(e), the misclosure of equation e.
 inline void Misclosure(const Reader& b, const FloatVector& v, FloatVector& w, int e, int d) {
   const int base = (e - 1) * d;

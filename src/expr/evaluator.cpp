@@ -67,7 +67,6 @@ struct OperandBase {
 // Runs the steps from the last to the first (or those listed, highest first)
 // while the context's error is clear; each result goes into the slot of its
 // step. Answers slot 1 (kept at hand when step 1 ran last).
-
 [[gnu::always_inline]] inline Extended Execute(const ExecForm& e, const Extended* x, const Extended* a,
                                               Extended* slots, const bool& error, const std::vector<int32_t>* only) {
   const OperandBase operands(e, x, a, slots);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -74,14 +75,7 @@ class MessageBoxTest : public ::testing::Test {
     ShowMouse();
   }
   // Presses `key` once the box is up, after `look` has looked at the screen.
-  void Then(uint8_t key, std::function<void()> look) {
-    s.KeyWhen(
-        [look] {
-          look();
-          return true;
-        },
-        key);
-  }
+  void Then(uint8_t key, std::function<void()> look) { s.KeyAfterLook(std::move(look), key); }
   headless::Session s;
 };
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/common_state.h"
 #include "engine/iteration.h"
@@ -46,14 +47,7 @@ class StageLoop : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  void Then(uint8_t key, std::function<void()> look) {
-    s.KeyWhen(
-        [look] {
-          look();
-          return true;
-        },
-        key);
-  }
+  void Then(uint8_t key, std::function<void()> look) { s.KeyAfterLook(std::move(look), key); }
   std::string BarAttrs() const {
     std::string out;
     for (int x = 1; x <= 80; ++x) out += std::to_string(s.CellAt(x, 1).attr) + ",";

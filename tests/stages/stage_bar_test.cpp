@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/headless/headless.h"
 #include "stages/stage_bar.h"
@@ -31,14 +32,7 @@ class StageBarTest : public ::testing::Test {
     crt::ClrScr();
     crt::GotoXY(5, 7);
   }
-  void Then(uint8_t key, std::function<void()> look) {
-    s.KeyWhen(
-        [look] {
-          look();
-          return true;
-        },
-        key);
-  }
+  void Then(uint8_t key, std::function<void()> look) { s.KeyAfterLook(std::move(look), key); }
   std::string Attrs(int col, int len) const {
     std::string out;
     for (int x = col; x < col + len; ++x) out += std::to_string(s.CellAt(x, 1).attr) + " ";

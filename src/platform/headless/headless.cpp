@@ -210,6 +210,15 @@ Session& Session::KeyWhen(std::function<bool()> ready, uint8_t code) {
   return *this;
 }
 
+Session& Session::KeyAfterLook(std::function<void()> look, uint8_t code) {
+  return KeyWhen(
+      [look = std::move(look)] {
+        look();
+        return true;
+      },
+      code);
+}
+
 std::string Session::Row(int row) const {
   std::string out;
   if (row < 1 || row > crt::kScreenRows) return std::string(crt::kScreenCols, ' ');

@@ -70,6 +70,9 @@ class Session {
   // A key that becomes available only once ready() holds (checked at each poll);
   // use it to press a key "during" a computation, e.g. when the screen shows a text.
   Session& KeyWhen(std::function<bool()> ready, uint8_t code);
+  // A key pressed at its turn, once look() has looked at the program's state
+  // (the screen as the program shows it while it waits for the key).
+  Session& KeyAfterLook(std::function<void()> look, uint8_t code);
 
   // --- What the program did -------------------------------------------------
   std::string Row(int row) const;        // 80 characters of screen row 1..25

@@ -36,10 +36,7 @@ wait_until() {
   return 1
 }
 
-T new-session -d -s karvo -x 100 -y 30 \
-  "cd '$WORK' && env -u COLORTERM TERM=xterm-256color CUPS_SERVER='$WORK/no-cups' '$PROGRAM' '$WORK/keys';
-   echo \$? > '$WORK/status'; sleep 5" ||
-  fail "tmux did not start"
+start_pane "env -u COLORTERM TERM=xterm-256color CUPS_SERVER='$WORK/no-cups' '$PROGRAM' '$WORK/keys'"
 wait_for "GRAPH DISPLAY TEST" 100 || fail "no text screen"
 # The text screen once it stays as it is: two captures alike.
 wait_until 'T capture-pane -e -p -t karvo >"$WORK/before" && sleep 0.3 &&
@@ -97,9 +94,7 @@ printf '0/114\n27/0\n13/0\n' | cmp -s - "$WORK/keys" || fail "keys read: $(tr '\
 
 T kill-session -t karvo
 rm -f "$WORK/status"
-T new-session -d -s karvo -x 100 -y 30 \
-  "cd '$WORK' && TERM=vt100 '$PROGRAM' '$WORK/keys'; echo \$? > '$WORK/status'; sleep 5" ||
-  fail "tmux did not start again"
+start_pane "TERM=vt100 '$PROGRAM' '$WORK/keys'" "tmux did not start again"
 wait_for "GRAPH DISPLAY TEST" 100 || fail "no text screen on vt100"
 T send-keys -t karvo g
 wait_for "Sorry! The computer is not provided with EGA or VGA card." 50 || fail "no refusal on vt100"

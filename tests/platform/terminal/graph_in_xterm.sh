@@ -9,13 +9,6 @@
 # picture left over.
 # Usage: graph_in_xterm.sh XVFB XTERM XDOTOOL IMPORT PYTHON DRIVER
 set -u
-XVFB=$1
-XTERM=$2
-XDOTOOL=$3
-IMPORT=$4
-PYTHON=$5
-PROGRAM=$6
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/karvo-xterm.XXXXXX") || exit 1
 . "$(dirname "$0")/xterm_common.sh"
 
 XTERM_COMMAND="cd '$WORK' && CUPS_SERVER='$WORK/no-cups' '$PROGRAM' '$WORK/keys'; echo \$? > '$WORK/status'"

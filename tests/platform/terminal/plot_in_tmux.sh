@@ -30,9 +30,7 @@ write_problem
 # The pane's own terminal type: under xterm-256color curses would erase with
 # the background colour, and capture-pane does not report the colour of cells
 # so erased, which the comparison of the output window needs.
-T new-session -d -s karvo -x 100 -y 30 \
-  "cd '$WORK' && env -u COLORTERM TERM=tmux-256color '$PROGRAM'; echo \$? > '$WORK/status'; sleep 5" ||
-  fail "tmux did not start"
+start_pane "env -u COLORTERM TERM=tmux-256color '$PROGRAM'"
 fit_problem
 output_window >"$WORK/before"
 

@@ -8,13 +8,6 @@
 # pixel, and the text screen back as it was after Enter.
 # Usage: plot_in_xterm.sh XVFB XTERM XDOTOOL IMPORT PYTHON PROGRAM
 set -u
-XVFB=$1
-XTERM=$2
-XDOTOOL=$3
-IMPORT=$4
-PYTHON=$5
-PROGRAM=$6
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/karvo-xterm.XXXXXX") || exit 1
 . "$(dirname "$0")/xterm_common.sh"
 . "$(dirname "$0")/plot_problem.sh"
 

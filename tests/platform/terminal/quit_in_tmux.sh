@@ -9,8 +9,7 @@ TMUX_BIN=$1
 PROGRAM=$2
 . "$(dirname "$0")/tmux_common.sh"
 
-T new-session -d -s karvo -x 100 -y 30 \
-  "cd '$WORK' && '$PROGRAM'; echo \$? > '$WORK/status'; sleep 5" || fail "tmux did not start"
+start_pane "'$PROGRAM'"
 
 wait_for_stage_bar
 line1 | grep -q "Quit" || fail "line 1 is not the stage bar"

@@ -20,6 +20,14 @@ fail() {
   exit 1
 }
 
+# Runs shell command $1 in the working directory in a detached pane "karvo"
+# of 100 x 30, then writes its status to $WORK/status and keeps the pane
+# for 5 s; $2 is the failure text when tmux does not start.
+start_pane() {
+  T new-session -d -s karvo -x 100 -y 30 "cd '$WORK' && $1; echo \$? > '$WORK/status'; sleep 5" ||
+    fail "${2:-tmux did not start}"
+}
+
 line1() { T capture-pane -p -t karvo -S 0 -E 0 2>/dev/null; }
 
 # Waits up to $2 tenths of a second until the pane shows text $1.

@@ -3,8 +3,16 @@
 # 10 x 20 font, 80 x 25 cells at the top-left corner) running $XTERM_COMMAND,
 # xdotool keys sent to it, the text xterm shows, and screenshots of the whole
 # screen as raw RGB checked by shot_check.py.
-# Sourced with XVFB, XTERM, XDOTOOL, IMPORT and PYTHON set and WORK made;
-# fails at once when one of these tools is missing.
+# Sourced by a script called as: script XVFB XTERM XDOTOOL IMPORT PYTHON
+# PROGRAM; makes the scratch directory WORK and fails at once when one of the
+# tools is missing.
+XVFB=$1
+XTERM=$2
+XDOTOOL=$3
+IMPORT=$4
+PYTHON=$5
+PROGRAM=$6
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/karvo-xterm.XXXXXX") || exit 1
 FONT='-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso10646-1'
 SCREEN_W=1024
 SCREEN_H=768

@@ -38,6 +38,20 @@ std::unique_ptr<FloatMatrix> Diagonal(const std::vector<Extended>& d) {
 
 using test_files::ReadFile;
 
+// m one-coordinate points numbered 1..m, every value 1.5 and every
+// reference 0.1 (numbers[0] is unused).
+struct UniformPoints {
+  explicit UniformPoints(int m) {
+    for (int k = 1; k <= m; ++k) {
+      numbers.push_back(k);
+      values.push_back(1.5L);
+      refs.push_back(0.1L);
+    }
+  }
+  std::vector<int> numbers{0};
+  std::vector<Extended> values, refs;
+};
+
 class Listing : public ResultsScreenTest {
  protected:
   // A key for a pause or "Press any key" (they discard keys typed ahead).
@@ -179,18 +193,12 @@ TEST_F(Listing, TwentyTwoLinesNeedNoPause) {
 
 TEST_F(Listing, MoreThanOneHundredPointsAskFirstAndNoShowsNothing) {
   const int m = 101;
-  std::vector<int> numbers{0};
-  std::vector<Extended> v, refs;
-  for (int k = 1; k <= m; ++k) {
-    numbers.push_back(k);
-    v.push_back(1.5L);
-    refs.push_back(0.1L);
-  }
+  const UniformPoints pts(m);
   ZeroMatrix cov(m, m);
   Answer("Do you want to display so much point data?", 1);
   Answer("Save the computed values of points?", 1);
   std::string dir;
-  ShowResults(1, m, numbers, Vec(v), Vec(refs), cov, Vec(refs), dir);
+  ShowResults(1, m, pts.numbers, Vec(pts.values), Vec(pts.refs), cov, Vec(pts.refs), dir);
   EXPECT_TRUE(S().ScriptDone());
   EXPECT_FALSE(S().ScreenContains("Approximation result"));
   EXPECT_FALSE(S().ScreenContains("Point No"));
@@ -198,19 +206,13 @@ TEST_F(Listing, MoreThanOneHundredPointsAskFirstAndNoShowsNothing) {
 
 TEST_F(Listing, ExactlyOneHundredPointsAreListedWithoutTheQuestion) {
   const int m = 100;
-  std::vector<int> numbers{0};
-  std::vector<Extended> v, refs;
-  for (int k = 1; k <= m; ++k) {
-    numbers.push_back(k);
-    v.push_back(1.5L);
-    refs.push_back(0.1L);
-  }
+  const UniformPoints pts(m);
   ZeroMatrix cov(m, m);
   for (int pause = 0; pause < 4; ++pause) KeyAfterPause();  // before lines 23, 45, 67 and 89
   KeyAfterPause();                                          // the final "Press any key"
   Answer("Save the computed values of points?", 1);
   std::string dir;
-  ShowResults(1, m, numbers, Vec(v), Vec(refs), cov, Vec(refs), dir);
+  ShowResults(1, m, pts.numbers, Vec(pts.values), Vec(pts.refs), cov, Vec(pts.refs), dir);
   EXPECT_TRUE(S().ScriptDone());
   EXPECT_TRUE(S().ScreenContains("  Point No 100: x1  =  1.5 "));
 }

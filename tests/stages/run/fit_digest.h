@@ -15,6 +15,7 @@
 
 #include "engine/common_state.h"
 #include "engine/ellipse_problem.h"
+#include "engine/generated_problems.h"
 #include "engine/iteration.h"
 #include "engine/run_problem.h"
 #include "engine/york_problems.h"
@@ -115,25 +116,6 @@ inline uint64_t RunCase(const FitCase& c, std::string* refusal = nullptr) {
 // The seed of every generated problem here.
 constexpr uint64_t kDigestSeed = 20260101ULL;
 
-// The straight line a1 + a2 x1 - x2 through count points generated about
-// a + b x on 0..10, with uncertainties in both coordinates.
-inline FitCase GeneratedLine(const char* name, int count, double a, double b) {
-  Noise z(kDigestSeed);
-  FitCase c{name, {}, 0};
-  Problem& p = c.problem;
-  p.d = 2;
-  p.r = 2;
-  p.functions = {"a1+a2*x1-x2"};
-  for (int i = 0; i < count; ++i) {
-    const double x = 10.0 * i / (count - 1);
-    const double sx = 0.05 + 0.15 * z.Uniform(), sy = 0.05 + 0.15 * z.Uniform();
-    p.points.push_back({Round6(x + sx * z.Normal()), Round6(a + b * x + sy * z.Normal())});
-    p.sigmas.push_back({Round6(sx), Round6(sy)});
-  }
-  p.initial = {1, 1};
-  return c;
-}
-
 inline std::vector<FitCase> FitCases() {
   std::vector<FitCase> cases;
   // York (1966): Pearson's data with York's weights, compact and general form
@@ -143,8 +125,8 @@ inline std::vector<FitCase> FitCases() {
   // generated straight lines, errors in both coordinates; the longer one long
   // enough for every loop over its coordinates and equations to be shared
   // among the cores
-  cases.push_back(GeneratedLine("line300", 300, 1.5, 0.7));
-  cases.push_back(GeneratedLine("line2000", 2000, -2.5, 0.4));
+  cases.push_back(FitCase{"line300", GeneratedLine(kDigestSeed, 300, 1.5, 0.7), 0});
+  cases.push_back(FitCase{"line2000", GeneratedLine(kDigestSeed, 2000, -2.5, 0.4), 0});
   {  // a generated ellipse, correlations within the points
     Noise z(kDigestSeed);
     FitCase c{"ellipse200", {}, 0};
@@ -184,32 +166,9 @@ inline std::vector<FitCase> FitCases() {
     p.initial = {1.8L, 0.4L, 0.2L, 1.2L};
     cases.push_back(c);
   }
-  {  // a line in space as two planes through every point, with an entire
-     // input covariance matrix (general form)
-    Noise z(kDigestSeed);
-    FitCase c{"general150", {}, 0};
-    Problem& p = c.problem;
-    const int m = 50;
-    p.d = 3;
-    p.r = 4;
-    p.functions = {"a1+a2*x1-x2", "a3+a4*x1-x3"};
-    for (int i = 0; i < m; ++i) {
-      const double x = 10.0 * i / (m - 1);
-      p.points.push_back({Round6(x + 0.1 * z.Normal()), Round6(1.5 + 0.7 * x + 0.1 * z.Normal()),
-                          Round6(2.0 + 0.6 * x + 0.1 * z.Normal())});
-      p.sigmas.push_back({0.1L, 0.1L, 0.1L});
-    }
-    p.connections.assign(2, {});
-    for (int i = 1; i <= m; ++i) {
-      p.connections[0].push_back(i);
-      p.connections[1].push_back(i);
-    }
-    p.full_cov.assign(3 * m, std::vector<Extended>(3 * m, 0));
-    for (int i = 0; i < 3 * m; ++i) p.full_cov[i][i] = 0.01L;
-    for (int i = 0; i + 1 < m; ++i) p.full_cov[3 * i + 1][3 * i + 4] = p.full_cov[3 * i + 4][3 * i + 1] = 0.003L;
-    p.initial = {1, 1, 1, 1};
-    cases.push_back(c);
-  }
+  // a line in space as two planes through every point, with an entire input
+  // covariance matrix (general form)
+  cases.push_back(FitCase{"general150", GeneratedLineInSpace(kDigestSeed, 50), 0});
   return cases;
 }
 
