@@ -2,9 +2,10 @@
 // thread or many, the equations in batches or one by one, each compared with
 // the run on one thread, one equation at a time, made in the same test.
 //
-// Runs whose functions use only + - * / and powers give the same bits on every
-// machine, so their digests are also stored here, for each size of Float: a
-// change that alters any number of such a run shows, whichever way it is made.
+// Runs whose functions use only + - * / and small whole powers give the same
+// bits on every machine, so their digests are also stored here, for each size
+// of Float: a change that alters any number of such a run shows, whichever
+// way it is made.
 // (A function with EXP, SIN, ... takes its last bits from libm and the x87
 // unit, which differ between CPUs: those runs are compared only among ways.)
 // To see the digests of a build: --gtest_also_run_disabled_tests
