@@ -203,7 +203,9 @@ std::string ColourSequence(int ground, int colour, int canvas_mode) {
       return best;
     };
     const int r = level(c.r), g = level(c.g), b = level(c.b);
-    auto distance = [&](int x, int y, int z) { return (x - c.r) * (x - c.r) + (y - c.g) * (y - c.g) + (z - c.b) * (z - c.b); };
+    auto distance = [&](int x, int y, int z) {
+      return (x - c.r) * (x - c.r) + (y - c.g) * (y - c.g) + (z - c.b) * (z - c.b);
+    };
     int index = 16 + 36 * r + 6 * g + b;
     int best = distance(kLevels[r], kLevels[g], kLevels[b]);
     for (int i = 0; i < 24; ++i) {
@@ -400,10 +402,11 @@ void GraphDisplay::DrawTextBoxes(int canvas_w, int canvas_h) {
     const int width = static_cast<int>(text.size());
     const int middle = (b.x1 + b.x2) / 2 * canvas_w / kFrameWidth;
     const int left = std::clamp(middle - width / 2, 0, std::max(cols - width, 0));
+    std::vector<bool>& cells = taken[static_cast<size_t>(row)];
     bool free = true;
-    for (int c = left; c < left + width && c < cols; ++c) free = free && !taken[static_cast<size_t>(row)][static_cast<size_t>(c)];
+    for (int c = left; c < left + width && c < cols; ++c) free = free && !cells[static_cast<size_t>(c)];
     if (!free) continue;
-    for (int c = left; c < left + width && c < cols; ++c) taken[static_cast<size_t>(row)][static_cast<size_t>(c)] = true;
+    for (int c = left; c < left + width && c < cols; ++c) cells[static_cast<size_t>(c)] = true;
     WriteAll("\033[" + std::to_string(row + 1) + ";" + std::to_string(left + 1) + "H" +
              ColourSequence(38, b.colour, canvas_mode_) + ColourSequence(48, b.fill, canvas_mode_) + text +
              "\033[0m");

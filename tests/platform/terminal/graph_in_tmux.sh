@@ -16,8 +16,8 @@ PROGRAM=$2
 # Lines of the pane that hold block symbols.
 symbol_lines() {
   T capture-pane -p -t karvo | grep -c -F -e '▀' -e '▄' -e '█' -e '▌' -e '▐' -e '▖' -e '▗' -e '▘' \
-    -e '▝' -e '▚' -e '▞' -e '▂' -e '▆' -e '▁' -e '▔' -e '▏' -e '▕' -e '▃' -e '▅' -e '▇' -e '▉' -e '▊' \
-    -e '▋' -e '▍' -e '▎' -e '▙' -e '▛' -e '▜' -e '▟'
+    -e '▝' -e '▚' -e '▞' -e '▂' -e '▆' -e '▁' -e '▔' -e '▏' -e '▕' -e '▃' -e '▅' -e '▇' \
+    -e '▉' -e '▊' -e '▋' -e '▍' -e '▎' -e '▙' -e '▛' -e '▜' -e '▟'
 }
 # Lines of the pane that show the picture's light grey background, as a
 # background or an inverted foreground, in direct colour or as the nearest
