@@ -8,23 +8,16 @@
 #include "stages/setup/source_menu.h"
 #include "text/number_text.h"
 
-namespace {
-
-// Exponent digits deleted from the four of the scientific text.
-#if KARVO_FLOAT_SIZE == 8
-constexpr size_t kCutExponentDigits = 1;
-#else
-constexpr size_t kCutExponentDigits = 2;
-#endif
-
-}  // namespace
-
 std::string CovarianceItem(Extended x) {
   const int w = FloatFieldWidth();
   if (x == 0) return std::string(static_cast<size_t>(w - 7), ' ') + "0" + std::string(5, ' ');
   std::string s = ScientificText(x, w);
-  const size_t e = s.find('E');
-  s.erase(e + 2, kCutExponentDigits);
+  // The four exponent digits lose their leading zeros down to two; an
+  // exponent of three digits (only the 8-byte Float has them) keeps all three.
+  const size_t digits = s.find('E') + 2;
+  size_t cut = 0;
+  while (cut < 2 && s[digits + cut] == '0') ++cut;
+  s.erase(digits, cut);
   return s;
 }
 

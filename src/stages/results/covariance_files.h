@@ -16,9 +16,9 @@ void SaveCovariances(int per_group, int groups, const FloatMatrix& cov, std::str
 
 // One element of a covariance file, with W the scientific field width of Float:
 // a nonzero x is its scientific text in W characters with the exponent cut to
-// two digits (W - 2 characters; in the 8-byte build to three digits, W - 1
-// characters, since its exponents reach three digits); exactly 0 is W - 7
-// blanks, "0" and 5 blanks. The separating blank is not included.
+// two digits (W - 2 characters); an exponent of three digits, only in the
+// 8-byte build, keeps them (W - 1 characters); exactly 0 is W - 7 blanks, "0"
+// and 5 blanks (W - 1). The separating blank is not included.
 std::string CovarianceItem(Extended x);
 
 // Writes a file of items to path, atomically and piece by piece (a matrix of
