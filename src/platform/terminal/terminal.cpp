@@ -149,8 +149,12 @@ Terminal::Terminal() {
     pairs_ = PairTable(colour_depth_ == ColourDepth::kNone ? 0 : COLOR_PAIRS);
   }
 
+  // Presses and releases only: asked for clicks too, curses would merge a
+  // press and a release that arrive together into one click event.
   mouseinterval(0);
-  mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED | BUTTON3_PRESSED |
+                BUTTON3_RELEASED | REPORT_MOUSE_POSITION,
+            nullptr);
   // ncurses asks only for button reports; motion needs the any-event mode.
   std::fputs(kMouseOn, stdout);
   std::fflush(stdout);
@@ -295,6 +299,9 @@ void Terminal::ReadInput() {
     if (kind == KEY_CODE_YES) {
       uint8_t scan = 0;
       if (ch == KEY_MOUSE) {
+        // One KEY_MOUSE stands for every report that had arrived; curses
+        // hands them out newest first.
+        const size_t first = reports.size();
         MEVENT event;
         while (getmouse(&event) == OK) {
           mouse_reported_ = true;
@@ -308,6 +315,7 @@ void Terminal::ReadInput() {
           if (event.bstate & BUTTON2_RELEASED) r.released |= 4;
           reports.push_back(r);
         }
+        std::reverse(reports.begin() + static_cast<std::ptrdiff_t>(first), reports.end());
       } else if (ch == KEY_RESIZE) {
         clear();
         shown_valid_ = false;
