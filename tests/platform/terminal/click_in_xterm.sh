@@ -8,7 +8,7 @@
 #   question and one on its "No" closes it; a click on "Base" opens its source
 #   menu and one on its third option "basedata.dat file?" chooses it;
 # - after a fit and its plot, a single click leaves the graph shown (Esc then
-#   saves it), and a double click ends the display.
+#   saves it), and a double click of the left button ends the display.
 # Usage: click_in_xterm.sh XVFB XTERM XDOTOOL IMPORT PYTHON PROGRAM
 set -u
 . "$(dirname "$0")/xterm_common.sh"
@@ -97,8 +97,10 @@ press l
 choose "Graph with :" 1
 await_that 'gone "Base  Func" && shot "$WORK/graph" && check_shot plot "$WORK/graph" >/dev/null' \
   "the graph is not on the screen"
-# A single click: the display stays, so Esc saves the graph and shows its box.
-"$XDOTOOL" mousemove 300 300 click 1 || fail "xdotool did not click"
+# A single click (of the right button, which the box of the saved graph does
+# not take, however soon the Esc after it is read): the display stays, so
+# Esc saves the graph and shows its box.
+"$XDOTOOL" mousemove 300 300 click 3 || fail "xdotool did not click"
 keys Escape
 await_that '[ -s "$WORK/data/plot001.bmp" ]' "Esc after a single click saved no data/plot001.bmp"
 await_that 'shot "$WORK/box" && check_shot box "$WORK/box" >/dev/null' "no box over the graph after Esc"

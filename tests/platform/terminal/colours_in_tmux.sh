@@ -16,13 +16,20 @@ command -v "$PYTHON" >/dev/null 2>&1 || { echo "FAIL: $PYTHON not found (tools/d
 command -v tic >/dev/null 2>&1 || { echo "FAIL: tic not found (ncurses-bin)"; exit 1; }
 . "$(dirname "$0")/tmux_common.sh"
 
-pane() { T capture-pane -e -p -t karvo >"$WORK/pane"; }
-# check DEPTH TEXT@K=AA...: the pane's cells look as those attributes at DEPTH.
+# check DEPTH TEXT@K=AA...: the pane's cells look as those attributes at DEPTH
+# (within 60 s, however loaded the machine: the screen may still be drawn).
 check() {
   depth=$1
   shift
-  pane
-  "$PYTHON" "$(dirname "$0")/sgr_cells.py" "$WORK/pane" "$depth" "$@" || fail "colours at depth $depth under TERM=$TYPE"
+  deadline=$(($(date +%s) + 60))
+  until T capture-pane -e -p -t karvo >"$WORK/pane" &&
+    "$PYTHON" "$(dirname "$0")/sgr_cells.py" "$WORK/pane" "$depth" "$@" >"$WORK/failures"; do
+    if [ "$(date +%s)" -ge "$deadline" ]; then
+      cat "$WORK/failures"
+      fail "colours at depth $depth under TERM=$TYPE"
+    fi
+    sleep 0.2
+  done
 }
 
 # The stage bar: "Base" highlighted (red, its hot letter light red), the
@@ -47,7 +54,6 @@ run() {
   wait_for_stage_bar
   [ "$(cat "$WORK/terminfo_seen")" = "$3 $4" ] ||
     fail "TERM=$TYPE gave the program $(cat "$WORK/terminfo_seen") colours and pairs, expected $3 $4"
-  sleep 0.3
   check "$depth" $BAR
   T send-keys -t karvo b
   wait_for "basedata.dat file?" 100 || fail "no source menu after b under TERM=$TYPE"
@@ -80,7 +86,6 @@ rm -f "$WORK/status" "$WORK/terminfo_seen"
 start_pane "env -u COLORTERM TERM=karvo-4pairs sh -c 'echo \$(tput colors) \$(tput pairs) > terminfo_seen; exec \"\$0\"' '$PROGRAM'"
 wait_for_stage_bar
 [ "$(cat "$WORK/terminfo_seen")" = "8 4" ] || fail "karvo-4pairs gave $(cat "$WORK/terminfo_seen") colours and pairs"
-sleep 0.3
 check 8 $BAR
 T send-keys -t karvo b
 wait_for "basedata.dat file?" 100 || fail "no source menu after b under karvo-4pairs"

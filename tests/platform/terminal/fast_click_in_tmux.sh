@@ -39,7 +39,6 @@ for TYPE in xterm screen; do
   rm -f "$WORK/status"
   start_pane "TERM=$TYPE '$PROGRAM'"
   wait_for_stage_bar
-  sleep 0.3
   click_on Base
   wait_for "basedata.dat file?" 100 || fail "a fast click on Base opened no menu (TERM=$TYPE)"
   click_on "basedata.dat file?"
@@ -49,7 +48,6 @@ for TYPE in xterm screen; do
   rm -f "$WORK/status"
   start_pane "TERM=$TYPE '$PROGRAM'"
   wait_for_stage_bar
-  sleep 0.3
   click_on Quit
   wait_for "realy want to quit" 100 || fail "a fast click on Quit asked nothing (TERM=$TYPE)"
   click_on Yes
