@@ -3,10 +3,11 @@
 # hold them (capture-pane -e): the stage bar, a message box of code 1 (the
 # source menu of "Base") and the red text of an error box of code 2, for
 # TERM = xterm, screen and linux (8 colours, 64 colour pairs: the bright
-# colours as bold), xterm-256color (the 256-colour palette) and vt100 (no
-# colours: reverse and bold). Then a terminal type of only 4 colour pairs
-# (made with tic): when every pair is on the screen, a cell of other colours
-# is drawn as on a terminal without colours, never in wrong colours.
+# colours as bold), xterm-256color (the 256-colour palette), vt100 (no
+# colours: reverse and bold) and a terminal type of 16 colours made with tic
+# (the bright colours as such). Then one of only 4 colour pairs: when every
+# pair is on the screen, a cell of other colours is drawn as on a terminal
+# without colours, never in wrong colours.
 # Usage: colours_in_tmux.sh TMUX PYTHON PROGRAM
 set -u
 TMUX_BIN=$1
@@ -49,7 +50,7 @@ run() {
   TYPE=$1
   depth=$2
   rm -f "$WORK/status" "$WORK/terminfo_seen"
-  start_pane "env -u COLORTERM TERM=$TYPE sh -c 'echo \$(tput colors) \$(tput pairs) > terminfo_seen; exec \"\$0\"' '$PROGRAM'" \
+  start_pane "env -u COLORTERM ${TERMINFO:+TERMINFO='$TERMINFO'} TERM=$TYPE sh -c 'echo \$(tput colors) \$(tput pairs) > terminfo_seen; exec \"\$0\"' '$PROGRAM'" \
     "tmux did not start"
   wait_for_stage_bar
   [ "$(cat "$WORK/terminfo_seen")" = "$3 $4" ] ||
@@ -72,18 +73,25 @@ run linux 8 8 64
 run xterm-256color 256 256 65536
 run vt100 none -1 -1
 
+# Terminal types of our own (compiled with tic into a directory of the test).
+mkdir -p "$WORK/terminfo"
+export TERMINFO="$WORK/terminfo"
+printf '%s\n' 'karvo-16color|xterm with 16 colours,' '	colors#16, pairs#256, use=xterm-256color,' \
+  'karvo-4pairs|xterm with 4 colour pairs,' '	pairs#4, use=xterm,' >"$WORK/types.src"
+tic -x -o "$WORK/terminfo" "$WORK/types.src" || fail "tic did not compile the terminal types"
+
+# 16 colours (as xterm-16color, not installed everywhere): the bright forms
+# as such.
+run karvo-16color 16 16 256
+
 # Four colour pairs: the bar (black and red on cyan) and the screen below it
 # (black on light grey) take the three. In the source menu the text and the
 # options (black on light grey) keep their colours; the frame (blue on light
 # grey) and the bar on the first option (yellow on cyan) find no pair and are
 # drawn without colours, in curses' pair 0.
-mkdir -p "$WORK/terminfo"
-printf 'karvo-4pairs|xterm with 4 colour pairs,\n\tpairs#4, use=xterm,\n' >"$WORK/karvo-4pairs.src"
-TERMINFO="$WORK/terminfo" tic -x -o "$WORK/terminfo" "$WORK/karvo-4pairs.src" || fail "tic did not compile karvo-4pairs"
-export TERMINFO="$WORK/terminfo"
 TYPE=karvo-4pairs
 rm -f "$WORK/status" "$WORK/terminfo_seen"
-start_pane "env -u COLORTERM TERM=karvo-4pairs sh -c 'echo \$(tput colors) \$(tput pairs) > terminfo_seen; exec \"\$0\"' '$PROGRAM'"
+start_pane "env -u COLORTERM TERMINFO='$TERMINFO' TERM=karvo-4pairs sh -c 'echo \$(tput colors) \$(tput pairs) > terminfo_seen; exec \"\$0\"' '$PROGRAM'"
 wait_for_stage_bar
 [ "$(cat "$WORK/terminfo_seen")" = "8 4" ] || fail "karvo-4pairs gave $(cat "$WORK/terminfo_seen") colours and pairs"
 check 8 $BAR
