@@ -195,6 +195,10 @@ bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_b
     ::close(fd);
     return false;
   }
+  // A plain file is read into room taken once, not grown chunk by chunk.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    bytes.reserve(std::min(static_cast<size_t>(st.st_size), max_bytes));
+  }
   char buf[65536];
   while (bytes.size() < max_bytes) {
     ssize_t got = ::read(fd, buf, std::min(sizeof buf, max_bytes - bytes.size()));

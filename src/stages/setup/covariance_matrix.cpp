@@ -15,8 +15,6 @@ namespace {
 
 const char kFileName[] = "covars.dat";
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
 }  // namespace
 
 int64_t CovarianceMatrixBytes(int n) { return int64_t{n} * int64_t{n} * kFloatSize; }
@@ -44,30 +42,22 @@ bool WriteCovarianceFile(int n, FloatMatrix& m, const std::string& file_name) {
   return WriteDataFile(file_name, CovarianceFileText(n, m));
 }
 
-ReadOutcome ReadCovarianceValues(const std::string& bytes, int n, FloatMatrix& m) {
+ReadOutcome ReadCovarianceValues(const std::string& bytes, int n, FloatMatrix& m, const Tick& tick) {
   const int64_t count = int64_t{n} * n;
   int64_t k = 0;  // values seen
   bool form_error = false;
-  size_t pos = 0;
-  std::string word;
-  for (;;) {
-    while (pos < bytes.size() && IsSpace(bytes[pos])) ++pos;
-    if (pos >= bytes.size()) break;
-    const size_t start = pos;
-    while (pos < bytes.size() && !IsSpace(bytes[pos])) ++pos;
-    if (k < count) {
-      word.assign(bytes, start, pos - start);
-      const int i = static_cast<int>(k / n) + 1;
-      const int j = static_cast<int>(k % n) + 1;
-      Float value = 0;
-      if (ConvertFileFloat(word, value)) {
-        *m.ElemPtr(i, j) = value;
-      } else {
-        *m.ElemPtr(i, j) = Float(0);
-        form_error = true;
-      }
+  WordReader reader(bytes, tick);
+  std::string_view word;
+  int i = 1, j = 1;  // the element of value k
+  for (; reader.Next(word); ++k) {
+    if (k >= count) continue;
+    Float value = 0;
+    if (!ConvertFileFloat(word, value)) form_error = true;
+    *m.ElemPtr(i, j) = value;
+    if (++j > n) {
+      j = 1;
+      ++i;
     }
-    ++k;
   }
   for (int64_t q = k; q < count; ++q) *m.ElemPtr(static_cast<int>(q / n) + 1, static_cast<int>(q % n) + 1) = Float(0);
   if (form_error) return ReadOutcome::kFormError;

@@ -26,7 +26,7 @@ bool WriteCovarianceFile(int n, FloatMatrix& m, const std::string& file_name);
 
 // Reads n^2 values row by row from the text into m (n x n, built by the
 // caller), with the count rule; a form error wins over a count error.
-ReadOutcome ReadCovarianceValues(const std::string& bytes, int n, FloatMatrix& m);
+ReadOutcome ReadCovarianceValues(const std::string& bytes, int n, FloatMatrix& m, const Tick& tick = {});
 
 // The checks of a matrix read without error: the first negative diagonal
 // element, then the first asymmetric pair (i < j). Empty when the matrix has
