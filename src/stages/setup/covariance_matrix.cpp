@@ -7,6 +7,7 @@
 #include "platform/crt.h"
 #include "platform/file_io.h"
 #include "stages/data_saving.h"
+#include "stages/file_work.h"
 #include "stages/setup/source_menu.h"
 #include "text/number_parse.h"
 #include "text/number_text.h"
@@ -28,12 +29,17 @@ std::string CovarianceValueText(Extended x) {
   return s.erase(digits, drop);
 }
 
-std::string CovarianceFileText(int n, FloatMatrix& m) {
+std::string CovarianceFileText(int n, FloatMatrix& m, const Tick& tick) {
   std::string text;
   text.reserve(static_cast<size_t>(n) * static_cast<size_t>(n) * 10 + 2 * static_cast<size_t>(n));
+  size_t next_tick = kTickBytes;
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) text += CovarianceValueText(m.Get(i, j)) + " ";
     text += "\r\n";
+    if (tick && text.size() >= next_tick) {
+      next_tick = text.size() + kTickBytes;
+      tick();
+    }
   }
   return text;
 }
@@ -127,9 +133,17 @@ bool EnterCovarianceMatrix(int d, int n, FloatMatrix& m, bool& uncertainties_mod
         continue;  // the blank line
     }
     if (!FileAvailable(file_name)) continue;
-    std::string bytes;
+    // Read, checked and made the text of its copies in one go: what is typed
+    // meanwhile answers nothing.
     ReadOutcome outcome = ReadOutcome::kFormError;
-    if (fileio::ReadBytes(file_name, bytes)) outcome = ReadCovarianceValues(bytes, n, m);
+    std::string defect, text;
+    RunFileWork([&] {
+      std::string bytes;
+      if (fileio::ReadBytes(file_name, bytes, FileWorkTick())) outcome = ReadCovarianceValues(bytes, n, m, FileWorkTick());
+      if (outcome != ReadOutcome::kOk) return;
+      defect = CovarianceDefect(n, m, file_name);
+      if (defect.empty()) text = CovarianceFileText(n, m, FileWorkTick());
+    });
     if (outcome == ReadOutcome::kFormError) {
       title = "Error !!!;Wrong data form in file;" + file_name + ";Enter data from :";
       continue;
@@ -139,13 +153,11 @@ bool EnterCovarianceMatrix(int d, int n, FloatMatrix& m, bool& uncertainties_mod
               "Enter data from :";
       continue;
     }
-    const std::string defect = CovarianceDefect(n, m, file_name);
     if (!defect.empty()) {
       title = defect;
       continue;
     }
     const DataSource source{false, file_name};
-    const std::string text = CovarianceFileText(n, m);
     if (!user_dir.empty() && !CameFromElsewhere(source, UserDirFile(user_dir, kFileName))) {
       HideMouse();
       crt::WriteLn("  The covariance matrix has no formal defects.");
