@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "matrix/float_matrix.h"
 #include "matrix/progress.h"
+#include "platform/base/float_traits.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
 #include "stages/results/covariance_files.h"
@@ -20,6 +22,10 @@
 #include "stages/screen_reports.h"
 #include "stages/setup/covariance_matrix.h"
 #include "stages/setup/setup_test_support.h"
+#include "text/number_parse.h"
+#include "support/generated_data.h"
+#include "text/data_file_reader.h"
+#include "text/exact_decimal.h"
 
 namespace {
 
@@ -121,6 +127,68 @@ TEST_F(LongFileWork, KeysTypedWhileTheRunReadsCovarsBackAreDiscarded) {
   // A Space typed while a file is read asks no run to stop.
   EXPECT_FALSE(StopRequest);
   EXPECT_EQ(Extended(values[kN + 1]), Extended(Float(4)));  // (2, 2)
+}
+
+// The texts of the large files are made with the quick decimal digits; the
+// same files made the exact way only must have the same bytes.
+class ExactWay {
+ public:
+  ExactWay() { decimal_digits::detail::QuickFirst = false; }
+  ~ExactWay() { decimal_digits::detail::QuickFirst = true; }
+};
+
+// Values of every magnitude the build holds, of both signs, zeros, values of
+// few binary digits (exact decimal ties at some width) and their neighbours.
+void FillMixed(FloatMatrix& m, uint64_t seed) {
+  Noise noise(seed);
+  const Extended lo = std::log(static_cast<double>(kFloat.min_normal)), hi = std::log(static_cast<double>(kFloat.max_value));
+  for (int i = 1; i <= m.Rows(); ++i) {
+    for (int j = 1; j <= m.Cols(); ++j) {
+      const double u = noise.Uniform();
+      Extended v = 0;
+      if (u < 0.6) {
+        v = std::exp(lo + (hi - lo) * noise.Uniform());
+      } else if (u < 0.8) {
+        v = std::ldexp(static_cast<Extended>(noise.rng() % 4096), -static_cast<int>(noise.rng() % 16));
+      } else if (u < 0.9) {
+        v = Round6(std::exp(20 * noise.Uniform() - 10));
+      }
+      if (noise.Uniform() < 0.5) v = -v;
+      *m.ElemPtr(i, j) = v;
+    }
+  }
+}
+
+TEST(LargeFileBytes, CovarsAndPntcovarTextsAreTheExactOnes) {
+  setup_test::TempDir dir;
+  FloatMatrix m(400, 400);
+  FillMixed(m, 5);
+  const std::string covars = CovarianceFileText(400, m);
+  auto item = [&m](int i, int j) { return Extended(m.Get(i, j)); };
+  ASSERT_TRUE(WriteItemFile("quick.dat", " title", 400, 400, item));
+  {
+    const ExactWay exact;
+    EXPECT_TRUE(covars == CovarianceFileText(400, m));
+    ASSERT_TRUE(WriteItemFile("exact.dat", " title", 400, 400, item));
+  }
+  const std::string quick_bytes = ReadFile("quick.dat");
+  EXPECT_GT(quick_bytes.size(), size_t{2} << 20);
+  EXPECT_TRUE(quick_bytes == ReadFile("exact.dat"));
+  // And the values read back are those written, the quick way or the exact one.
+  std::vector<Float> values;
+  ASSERT_EQ(ReadFloatValues(covars, 400 * 400, values), ReadOutcome::kOk);
+  FloatMatrix back(400, 400);
+  ASSERT_EQ(ReadCovarianceValues(covars, 400, back), ReadOutcome::kOk);
+  for (int i = 1; i <= 400; ++i) {
+    for (int j = 1; j <= 400; ++j) {
+      Float exact = 0;
+      const size_t k = static_cast<size_t>((i - 1) * 400 + (j - 1));
+      const std::string text = CovarianceValueText(m.Get(i, j));
+      ASSERT_TRUE(file_float::Exact(text.substr(text.find_first_not_of(' ')), exact)) << text;
+      ASSERT_EQ(Extended(values[k]), Extended(exact)) << i << "," << j;
+      ASSERT_EQ(Extended(back.Get(i, j)), Extended(exact)) << i << "," << j;
+    }
+  }
 }
 
 }  // namespace

@@ -34,7 +34,10 @@ std::string CovarianceFileText(int n, FloatMatrix& m, const Tick& tick) {
   text.reserve(static_cast<size_t>(n) * static_cast<size_t>(n) * 10 + 2 * static_cast<size_t>(n));
   size_t next_tick = kTickBytes;
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) text += CovarianceValueText(m.Get(i, j)) + " ";
+    for (int j = 1; j <= n; ++j) {
+      text += CovarianceValueText(m.Get(i, j));
+      text += ' ';
+    }
     text += "\r\n";
     if (tick && text.size() >= next_tick) {
       next_tick = text.size() + kTickBytes;
