@@ -182,30 +182,19 @@ std::string CanonicalPlace(const std::string& program_path) {
 }
 
 namespace {
-
 constexpr size_t kTickBytes = size_t{1} << 20;
-
-bool ReadBytesTicked(const std::string& program_path, std::string& bytes, size_t max_bytes,
-                     const std::function<void()>& tick);
-
 }  // namespace
 
 bool ReadBytes(const std::string& program_path, std::string& bytes) {
-  return ReadBytesTicked(program_path, bytes, std::string::npos, {});
-}
-
-bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes) {
-  return ReadBytesTicked(program_path, bytes, max_bytes, {});
+  return ReadBytes(program_path, bytes, std::string::npos);
 }
 
 bool ReadBytes(const std::string& program_path, std::string& bytes, const std::function<void()>& tick) {
-  return ReadBytesTicked(program_path, bytes, std::string::npos, tick);
+  return ReadBytes(program_path, bytes, std::string::npos, tick);
 }
 
-namespace {
-
-bool ReadBytesTicked(const std::string& program_path, std::string& bytes, size_t max_bytes,
-                     const std::function<void()>& tick) {
+bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes,
+               const std::function<void()>& tick) {
   bytes.clear();
   if (program_path.empty()) return false;
   int fd = ::open(Resolve(program_path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -233,14 +222,17 @@ bool ReadBytesTicked(const std::string& program_path, std::string& bytes, size_t
     bytes.append(buf, static_cast<size_t>(got));
     if (tick && bytes.size() >= next_tick) {
       next_tick = bytes.size() + kTickBytes;
-      tick();
+      try {
+        tick();
+      } catch (...) {
+        ::close(fd);
+        throw;
+      }
     }
   }
   ::close(fd);
   return true;
 }
-
-}  // namespace
 
 bool Readable(const std::string& program_path) {
   if (program_path.empty()) return false;

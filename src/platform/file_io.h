@@ -35,9 +35,10 @@ std::string CanonicalPlace(const std::string& program_path);
 bool ReadBytes(const std::string& program_path, std::string& bytes);
 // At most the first max_bytes bytes (for a reader that needs only the head of
 // a file the user picked, however large it is).
-bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes);
-// The whole file, calling tick after every MiB read (a long read shows that
-// it goes on).
+// A non-empty tick is called after every MiB read (a long read shows that it
+// goes on).
+bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes,
+               const std::function<void()>& tick = {});
 bool ReadBytes(const std::string& program_path, std::string& bytes, const std::function<void()>& tick);
 bool ReadLines(const std::string& program_path, std::vector<std::string>& lines);
 // The file can be opened for reading and is a plain file (not a directory);
