@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 using test_files::ReadFile;
 using test_files::WriteFile;
 
-constexpr int kN = 600;  // 3.6 MB of "covars.dat", 6.5 MB of "pntcovar.dat"
+constexpr int kN = 600;  // 3.6 MB of "covars.dat", 5 to 8 MB of "pntcovar.dat"
 
 // A symmetric matrix with a positive diagonal.
 void Fill(FloatMatrix& m) {
@@ -109,7 +109,7 @@ TEST_F(LongFileWork, KeysTypedWhilePntcovarIsWrittenDoNotAnswerTheConfirmation) 
   EXPECT_TRUE(digit_seen_);
   EXPECT_TRUE(confirmed);
   EXPECT_TRUE(s_.ScriptDone());
-  EXPECT_GT(fs::file_size("OUT/pntcovar.dat"), size_t{6} << 20);
+  EXPECT_GT(fs::file_size("OUT/pntcovar.dat"), size_t{4} << 20);
 }
 
 TEST_F(LongFileWork, KeysTypedWhileTheRunReadsCovarsBackAreDiscarded) {
@@ -141,7 +141,9 @@ class ExactWay {
 // few binary digits (exact decimal ties at some width) and their neighbours.
 void FillMixed(FloatMatrix& m, uint64_t seed) {
   Noise noise(seed);
-  const Extended lo = std::log(static_cast<double>(kFloat.min_normal)), hi = std::log(static_cast<double>(kFloat.max_value));
+  // (a factor e inside the range, so that no text rounds beyond it)
+  const Extended lo = std::log(static_cast<double>(kFloat.min_normal)) + 1;
+  const Extended hi = std::log(static_cast<double>(kFloat.max_value)) - 1;
   for (int i = 1; i <= m.Rows(); ++i) {
     for (int j = 1; j <= m.Cols(); ++j) {
       const double u = noise.Uniform();
