@@ -12,7 +12,7 @@ std::vector<std::string> SplitWords(const std::string& bytes) {
   return words;
 }
 
-ReadOutcome ReadFloatValues(const std::string& bytes, int64_t count, std::vector<Float>& values, const Tick& tick) {
+ReadOutcome ReadFloatValues(const std::string& bytes, int64_t count, std::vector<Float>& values, const WorkTick& tick) {
   if (count < 0) count = 0;
   values.assign(static_cast<size_t>(count), Float(0));
   WordReader reader(bytes, tick);

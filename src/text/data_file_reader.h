@@ -20,13 +20,13 @@ enum class ReadOutcome {
 // A long read calls its tick once for every kTickBytes of text it has gone
 // through, so that the caller can show that the work goes on.
 constexpr size_t kTickBytes = size_t{1} << 20;
-using Tick = std::function<void()>;
+using WorkTick = std::function<void()>;
 
 // The white-space separated words of a text, one by one, without copies.
 class WordReader {
  public:
   explicit WordReader(std::string_view text) : text_(text) {}
-  WordReader(std::string_view text, const Tick& tick) : text_(text), tick_(tick ? &tick : nullptr) {}
+  WordReader(std::string_view text, const WorkTick& tick) : text_(text), tick_(tick ? &tick : nullptr) {}
   // The next word; false after the last one.
   bool Next(std::string_view& word) {
     const char* const data = text_.data();
@@ -52,7 +52,7 @@ class WordReader {
 
  private:
   std::string_view text_;
-  const Tick* tick_ = nullptr;
+  const WorkTick* tick_ = nullptr;
   size_t pos_ = 0;
   size_t next_tick_ = kTickBytes;
 };
@@ -61,7 +61,7 @@ class WordReader {
 // A value asked for beyond the end of the text reads as 0. A form error wins
 // over a count error. `values` is resized to count whatever the outcome.
 ReadOutcome ReadFloatValues(const std::string& bytes, int64_t count, std::vector<Float>& values,
-                            const Tick& tick = {});
+                            const WorkTick& tick = {});
 
 // Reads `count` integers (the base data): each must be a decimal integer that
 // fits a 16-bit signed integer, else the outcome is a form error; integers

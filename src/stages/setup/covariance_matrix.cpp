@@ -29,7 +29,7 @@ std::string CovarianceValueText(Extended x) {
   return s.erase(digits, drop);
 }
 
-std::string CovarianceFileText(int n, FloatMatrix& m, const Tick& tick) {
+std::string CovarianceFileText(int n, FloatMatrix& m, const WorkTick& tick) {
   std::string text;
   text.reserve(static_cast<size_t>(n) * static_cast<size_t>(n) * 10 + 2 * static_cast<size_t>(n));
   size_t next_tick = kTickBytes;
@@ -51,7 +51,7 @@ bool WriteCovarianceFile(int n, FloatMatrix& m, const std::string& file_name) {
   return WriteDataFile(file_name, CovarianceFileText(n, m));
 }
 
-ReadOutcome ReadCovarianceValues(const std::string& bytes, int n, FloatMatrix& m, const Tick& tick) {
+ReadOutcome ReadCovarianceValues(const std::string& bytes, int n, FloatMatrix& m, const WorkTick& tick) {
   const int64_t count = int64_t{n} * n;
   int64_t k = 0;  // values seen
   bool form_error = false;
@@ -142,7 +142,9 @@ bool EnterCovarianceMatrix(int d, int n, FloatMatrix& m, bool& uncertainties_mod
     std::string defect, text;
     RunFileWork([&] {
       std::string bytes;
-      if (fileio::ReadBytes(file_name, bytes, FileWorkTick())) outcome = ReadCovarianceValues(bytes, n, m, FileWorkTick());
+      if (fileio::ReadBytes(file_name, bytes, FileWorkTick())) {
+        outcome = ReadCovarianceValues(bytes, n, m, FileWorkTick());
+      }
       if (outcome != ReadOutcome::kOk) return;
       defect = CovarianceDefect(n, m, file_name);
       if (defect.empty()) text = CovarianceFileText(n, m, FileWorkTick());
