@@ -221,15 +221,30 @@ std::string CanonicalPlace(const std::string& program_path) {
   return out;
 }
 
+namespace {
+constexpr size_t kTickBytes = size_t{1} << 20;
+}  // namespace
+
 bool ReadBytes(const std::string& program_path, std::string& bytes) {
   return ReadBytes(program_path, bytes, std::string::npos);
 }
 
-bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes) {
+bool ReadBytes(const std::string& program_path, std::string& bytes, const std::function<void()>& tick) {
+  return ReadBytes(program_path, bytes, std::string::npos, tick);
+}
+
+bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes,
+               const std::function<void()>& tick) {
   bytes.clear();
   const int fd = OpenPlainFile(program_path);
   if (fd < 0) return false;
+  // A plain file is read into room taken once, not grown chunk by chunk.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    bytes.reserve(std::min(static_cast<size_t>(st.st_size), max_bytes));
+  }
   char buf[65536];
+  size_t next_tick = kTickBytes;
   while (bytes.size() < max_bytes) {
     ssize_t got = ::read(fd, buf, std::min(sizeof buf, max_bytes - bytes.size()));
     if (got < 0) {
@@ -240,6 +255,15 @@ bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_b
     }
     if (got == 0) break;
     bytes.append(buf, static_cast<size_t>(got));
+    if (tick && bytes.size() >= next_tick) {
+      next_tick = bytes.size() + kTickBytes;
+      try {
+        tick();
+      } catch (...) {
+        ::close(fd);
+        throw;
+      }
+    }
   }
   ::close(fd);
   return true;
@@ -271,10 +295,19 @@ bool ReadLines(const std::string& program_path, std::vector<std::string>& lines)
   return true;
 }
 
-bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error) {
+bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error,
+                 const std::function<void()>& tick) {
   AtomicFile file;
   if (!file.Open(program_path, error)) return false;
-  file.Append(bytes);
+  if (!tick) {
+    file.Append(bytes);
+  } else {
+    const std::string_view all(bytes);
+    for (size_t done = 0; done < all.size(); done += kTickBytes) {
+      if (!file.Append(all.substr(done, kTickBytes))) break;
+      if (done + kTickBytes < all.size()) tick();  // a file below a MiB never ticks
+    }
+  }
   return file.Commit(error);  // false after a failed Append, with its reason
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,11 @@ std::string CanonicalPlace(const std::string& program_path);
 bool ReadBytes(const std::string& program_path, std::string& bytes);
 // At most the first max_bytes bytes (for a reader that needs only the head of
 // a file the user picked, however large it is).
-bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes);
+// A non-empty tick is called after every MiB read (a long read shows that it
+// goes on).
+bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes,
+               const std::function<void()>& tick = {});
+bool ReadBytes(const std::string& program_path, std::string& bytes, const std::function<void()>& tick);
 bool ReadLines(const std::string& program_path, std::vector<std::string>& lines);
 // The file can be opened for reading and is a plain file (not a directory);
 // opens and closes it without reading (never blocks on a pipe).
@@ -47,7 +52,9 @@ bool Readable(const std::string& program_path);
 // gets the content, also when that does not exist yet, and the link stays.
 // False (and the target untouched) on any failure; `error` gets the system's
 // reason ("No space left on device") for the message box.
-bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error = nullptr);
+// A non-empty tick is called after every MiB written.
+bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error = nullptr,
+                 const std::function<void()>& tick = {});
 
 // The same write for a file made piece by piece (one too large to be held in
 // memory whole): Open makes a temporary file beside the target, Append writes,

@@ -5,6 +5,7 @@
 #include "console/user_dir.h"
 #include "platform/file_io.h"
 #include "stages/data_saving.h"
+#include "stages/file_work.h"
 #include "stages/setup/source_menu.h"
 #include "text/number_text.h"
 
@@ -22,7 +23,8 @@ std::string CovarianceItem(Extended x) {
 }
 
 bool WriteItemFile(const std::string& path, const std::string& title, int rows, int cols,
-                   const std::function<Extended(int i, int j)>& item, std::string* reason) {
+                   const std::function<Extended(int i, int j)>& item, std::string* reason,
+                   const std::function<void()>& tick) {
   fileio::AtomicFile file;
   if (!file.Open(path, reason)) return false;
   bool ok = true;
@@ -36,6 +38,7 @@ bool WriteItemFile(const std::string& path, const std::string& title, int rows, 
     if (text.size() >= (1u << 20)) {
       ok = file.Append(text);
       text.clear();
+      if (tick) tick();
     }
   }
   if (ok && !text.empty()) ok = file.Append(text);
@@ -61,7 +64,12 @@ void SaveCovariances(int per_group, int groups, const FloatMatrix& cov, std::str
   const std::string title = params ? " Approximation result - the parameter covariances"
                                    : " Approximation result - the adjusted-point covariances";
   std::string reason;
-  if (!WriteItemFile(path, title, n, n, [&cov](int i, int j) { return Extended(cov.Get(i, j)); }, &reason)) {
+  bool written = false;
+  RunFileWork([&] {
+    written = WriteItemFile(
+        path, title, n, n, [&cov](int i, int j) { return Extended(cov.Get(i, j)); }, &reason, FileWorkTick());
+  });
+  if (!written) {
     ReportWriteFailure(path, reason);
     return;
   }

@@ -26,6 +26,7 @@ std::string CovarianceItem(Extended x);
 // unless title is empty, then `rows` lines of CovarianceItem(item(i, j)) for
 // j = 1..cols, each item followed by one blank, lines ended by CR LF. False
 // when the file could not be written (`reason` then gets the system's reason);
-// the target is then as it was.
+// the target is then as it was. A non-empty tick is called after every MiB.
 bool WriteItemFile(const std::string& path, const std::string& title, int rows, int cols,
-                   const std::function<Extended(int i, int j)>& item, std::string* reason = nullptr);
+                   const std::function<Extended(int i, int j)>& item, std::string* reason = nullptr,
+                   const std::function<void()>& tick = {});
