@@ -482,7 +482,9 @@ def targets(rows):
         return None
 
     r = find(8, "line_m4000", "scipy.odr numeric")
-    if r and not r["dropped"]:
+    if r and r["dropped"]:
+        out.append("8-byte line m = 4000: not judged, scipy.odr default numeric " + r["dropped"])
+    elif r:
         ratio_n, ratio_1 = r["peer_s"] / r["karvon_s"], r["peer_s"] / r["karvo1_s"]
         out.append("8-byte line m = 4000, all cores vs scipy.odr default numeric: ratio %.2f (target >= 1.0): %s"
                    % (ratio_n, "met" if ratio_n >= 1.0 else "NOT met"))
@@ -490,7 +492,9 @@ def targets(rows):
                    % (ratio_1, "met" if ratio_1 >= 0.2 else "NOT met"))
     for size in sorted({r["size"] for r in rows}):
         r = find(size, "ellipse_m4000", "scipy.odr numeric")
-        if r and not r["dropped"]:
+        if r and r["dropped"]:
+            out.append("%d-byte ellipse m = 4000: not judged, scipy.odr default numeric %s" % (size, r["dropped"]))
+        elif r:
             ratio = r["peer_s"] / r["karvon_s"]
             out.append("%d-byte ellipse m = 4000, all cores vs scipy.odr default numeric: ratio %.1f (target >= 10): %s"
                        % (size, ratio, "met" if ratio >= 10 else "NOT met"))

@@ -143,6 +143,11 @@ class Counting(unittest.TestCase):
         self.assertIn("6-byte general n = 1000, all cores: 80.00 ms (target <= 0.1 s): met", status)
         self.assertIn("6-byte york: one thread 1.00 ms, all cores 2.00 ms (target: all cores not slower): NOT met",
                       status)
+        # A dropped peer leaves its target unjudged, and says why.
+        status = odr_compare.targets([self.row(size=6, problem="ellipse_m4000", kind="ellipse",
+                                               dropped="did not converge: Numerical error detected")])
+        self.assertEqual(status, ["6-byte ellipse m = 4000: not judged, scipy.odr default numeric did not converge: "
+                                  "Numerical error detected"])
 
 
 if __name__ == "__main__":
