@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <ostream>
@@ -21,12 +20,7 @@ using plot_test::Frame;
 
 namespace {
 
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test_files::Entries;
 
 TEST(PictureName, AtLeastThreeDigits) {
   EXPECT_EQ(PictureName(1), "plot001.bmp");
