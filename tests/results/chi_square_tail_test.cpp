@@ -144,8 +144,8 @@ TEST_P(ChiSquareTailTable, WithinTheCutAndTheTolerance) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChiSquareTailTable, ::testing::ValuesIn(kTailCases), TailName);
 
-// Two levels agreeing by chance at the level where the table first may stop:
-// the result is then far from the exact tail, 0.87 % below it for nu = 2,
+// Two levels agreeing by chance early in the table, before it converges: the
+// result is then far from the exact tail, 0.87 % below it for nu = 2,
 // X = 0.83203125 (stopping at level 4) and 2.0E-4 above it for nu = 5,
 // X = 4.80078125 (level 5), which is what the integration gives: the values
 // are those of a model of it, step for step, in mpmath 1.3.0 (mp.dps = 30),
