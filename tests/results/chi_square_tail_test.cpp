@@ -79,6 +79,24 @@ const TailCase kTailCases[] = {
     {5000, 4800, 0.021659687865363329415L, 1.0000333338887172781L},
     {5000, 5000, 0.49734037889234512195L, 1.0000333338887172781L},
     {5000, 5200, 0.02381899802074065451L, 1.0000333338887172781L},
+    // Where wrong extrapolation weights of the Romberg table show (with 1/(F + 1)
+    // in place of 1/(F - 1) the first seven are 24/27000 to 206/27000 off),
+    // and nu = 2, X = 5, which ends above the exact tail by more than 1/27000.
+    // Closed forms with h = x/2, evaluated with mpmath 1.3.0 (mp.dps = 40) and
+    // equal to gammainc as above: for even nu,
+    //   Q(x; nu) = e^-h (1 + h + h^2/2! + ... + h^(nu/2-1)/(nu/2-1)!),
+    // for odd nu,
+    //   Q(x; nu) = erfc(sqrt h) + sqrt(2x/pi) e^-h (1 + x/3 + x^2/(3 5) + ...),
+    // nu/2 - 1/2 terms in the sum; below nu the lower tail 1 - Q. So
+    // Q(5; 2) = e^-2.5 and Q(6; 8) = e^-3 (1 + 3 + 9/2 + 27/6) = 13 e^-3.
+    {2, 1.37890625L, 0.4981495565037538602238L, 1},
+    {3, 2.380859375L, 0.5027924108502535696303L, 1},
+    {4, 3.5625L, 0.5315610676950500869102L, 1},
+    {8, 6, 0.3527681112177687412685L, 1},
+    {9, 6.828125L, 0.344991376407099075342L, 1},
+    {12, 9.38671875L, 0.3304074233868360075648L, 1},
+    {16, 12.8984375L, 0.3198312807744119677478L, 1},
+    {2, 5, 0.08208499862389879516953L, 1},
 };
 
 std::string TailName(const ::testing::TestParamInfo<TailCase>& info) {
@@ -96,22 +114,50 @@ class ChiSquareTailTable : public ::testing::TestWithParam<TailCase> {};
 // (solved to within 0.1, so by at least e^-10.1). The integrand is log-concave
 // in t, so the part cut off is at most e^-10.1 of the whole tail (for a
 // log-concave density the tail beyond a point, over the density there, does
-// not grow further out). Romberg's method stops when two levels agree to
-// 1/27000, taken as the bound of its error. With the Stirling normalisation
-// the result is the stirling factor larger. So
-//   (1 - e^-10.1 - 1/27000) <= P / (exact * stirling) <= 1 + 1/27000,
+// not grow further out). With the Stirling normalisation the result is the
+// stirling factor larger.
+// The Romberg table stops when two levels agree to 1/27000, but that is no
+// bound of the error of the last level: it is one only once the levels
+// converge, each much nearer than the one before. Where the table stops at
+// its least level right after a large step, the two last levels can agree
+// while both are off: nu = 2, X = 5 stops at level 4 and ends 1.24/27000
+// above the integral over its interval, 0.0820882 against the exact e^-2.5 =
+// 0.0820850 (3.94E-5 high); elsewhere the error is far larger (see
+// TwoLevelsAgreeingByChance below). So the bound is no general one: it holds
+// for the cases of this table, each followed level by level in a model of the
+// integration in mpmath 1.3.0 (mp.dps = 30): every case ends within
+// 1.24/27000 of the integral over its own interval (most, stopping at level 6
+// or 7 in converging tables, within 0.3/27000), so with 1.5/27000:
+//   (1 - e^-10.1 - 1.5/27000) <= P / (exact * stirling) <= 1 + 1.5/27000,
 // widened by 2E-6 in the single build, whose abscissae are rounded to 24 bits
-// (n |e^t - 1| |t| 2^-24 stays below 2E-6 over every interval here).
+// (n |e^t - 1| |t| 2^-24 stays below 2E-6 over every interval here). In every
+// case the stopping test is decided with a margin of at least 7 % of 1/27000
+// and the end points' tests with one of 0.0007, far above rounding.
 TEST_P(ChiSquareTailTable, WithinTheCutAndTheTolerance) {
   const TailCase& c = GetParam();
   const Extended cut = std::exp(-10.1L);
-  const Extended tolerance = 1 / 27000.0L + (kFloatSize == 4 ? 2e-6L : 0);
+  const Extended tolerance = 1.5L / 27000 + (kFloatSize == 4 ? 2e-6L : 0);
   const Extended ratio = ChiSquareTail(c.x, c.nu) / (c.want * c.stirling);
   EXPECT_GE(ratio, 1 - cut - tolerance) << static_cast<double>(ratio - 1);
   EXPECT_LE(ratio, 1 + tolerance) << static_cast<double>(ratio - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChiSquareTailTable, ::testing::ValuesIn(kTailCases), TailName);
+
+// Two levels agreeing by chance early in the table, before it converges: the
+// result is then far from the exact tail, 0.87 % below it for nu = 2,
+// X = 0.83203125 (stopping at level 4) and 2.0E-4 above it for nu = 5,
+// X = 4.80078125 (level 5), which is what the integration gives: the values
+// are those of a model of it, step for step, in mpmath 1.3.0 (mp.dps = 30),
+// whose last two levels differ by 0.84/27000 and 0.13/27000. The exact tails
+// (1 - e^-h, and 1 - erfc(sqrt h) - sqrt(2x/pi) e^-h (1 + x/3), h = x/2) are
+// 0.34033003693931031073 and 0.55932613841121967507.
+TEST(ChiSquareTail, TwoLevelsAgreeingByChance) {
+  // The single build's abscissae rounded to 24 bits move the result by 1E-8.
+  const double tolerance = kFloatSize == 4 ? 1e-7 : 1e-10;
+  EXPECT_NEAR(static_cast<double>(ChiSquareTail(0.83203125L, 2) / 0.33738376892982339952L), 1.0, tolerance);
+  EXPECT_NEAR(static_cast<double>(ChiSquareTail(4.80078125L, 5) / 0.55943699514773763136L), 1.0, tolerance);
+}
 
 // X = Nu lies in the upper tail: 0.4405 for 10 degrees of freedom, not the
 // lower 0.5595 (mpmath, as above).
