@@ -276,8 +276,9 @@ bool FormBatched(CommonState& st, const Connections& list) {
   };
   const std::function<void(int, int)> tick = [](int first, int end) { ProgressTicks(end - first); };
   const int count = list.Count();
-  const int grain = (parallel::GrainFor(count, EquationWork(st)) + kMaxDerivativeColumns - 1) / kMaxDerivativeColumns *
-                    kMaxDerivativeColumns;
+  // Chunks of whole blocks.
+  parallel::Grain grain = parallel::GrainFor(count, EquationWork(st));
+  grain.items = (grain.items + kMaxDerivativeColumns - 1) / kMaxDerivativeColumns * kMaxDerivativeColumns;
   const parallel::Failure failure = parallel::OrderedChunks(count, grain, items, tick);
   std::fesetexceptflag(&caller_flags, FE_ALL_EXCEPT);
   // From the first equation that failed on, one by one with every evaluation
