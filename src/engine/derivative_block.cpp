@@ -1,6 +1,7 @@
 #include "engine/derivative_block.h"
 
 #include <array>
+#include <cstring>
 
 #include "engine/derivatives.h"
 
@@ -21,6 +22,13 @@ bool DerivativeBlock::Derive(bool parameter, int element, const Extended* x0, co
   // The differences with the working step: at h, 2h and 3h, upper point first.
   for (int c = 0; c < n; ++c) {
     const Extended* row = rows[c];
+    if (c > 0 && row == rows[c - 1] && std::memcmp(&x0[c], &x0[c - 1], 10) == 0) {
+      // The trial points of the column before (a parameter's are the same
+      // in every column), copied as bytes: a store of an extended value
+      // from the floating-point unit costs more than its sum.
+      for (int r = 0; r < 6; ++r) std::memcpy(&at[static_cast<size_t>(r * n + c)], &at[static_cast<size_t>(r * n + c - 1)], sizeof(Extended));
+      continue;
+    }
     for (int r = 0; r < 3; ++r) {
       at[static_cast<size_t>((2 * r) * n + c)] = x0[c] + row[r];
       at[static_cast<size_t>((2 * r + 1) * n + c)] = x0[c] - row[r];

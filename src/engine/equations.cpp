@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cfenv>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -143,7 +144,7 @@ bool FormBlock(EvalContext& ctx, BlockScratch& scratch, CommonState& st, const C
       for (int j = 0; j < n; ++j) *a.ElemPtr(c[static_cast<size_t>(j)].e, s) = 0;
       continue;
     }
-    x0.fill(ctx.A[q]);
+    for (int j = 0; j < n; ++j) std::memcpy(&x0[static_cast<size_t>(j)], &ctx.A[q], sizeof(Extended));
     rows.fill(st.UsedParamSteps.RowPtr(s));
     if (!scratch.derivatives.Derive(true, q, x0.data(), rows.data(), deriv.data())) return false;
     for (int j = 0; j < n; ++j) float_fast::Store(*a.ElemPtr(c[static_cast<size_t>(j)].e, s), deriv[static_cast<size_t>(j)]);

@@ -1,6 +1,7 @@
 #include "expr/block_eval.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "expr/elementary.h"
 #include "expr/evaluator.h"
@@ -223,7 +224,11 @@ bool BlockEvaluation::Begin(EvalContext& ctx, int k, int columns) {
   const size_t c = static_cast<size_t>(columns);
   auto broadcast = [c](std::vector<Extended>& v, size_t count, const Extended* from) {
     v.resize(count * c);
-    for (size_t i = 1; i < count; ++i) std::fill_n(v.begin() + static_cast<ptrdiff_t>(i * c), c, from[i]);
+    // Copied as bytes: a store of an extended value from the floating-point
+    // unit costs more than a copy.
+    for (size_t i = 1; i < count; ++i) {
+      for (size_t j = 0; j < c; ++j) std::memcpy(&v[i * c + j], &from[i], sizeof(Extended));
+    }
   };
   broadcast(coordinates_, static_cast<size_t>(form_->max_coordinate) + 1, ctx.X);
   broadcast(parameters_, static_cast<size_t>(form_->max_parameter) + 1, ctx.A);
