@@ -29,9 +29,11 @@ bool DerivativeBlock::Derive(bool parameter, int element, const Extended* x0, co
       for (int r = 0; r < 6; ++r) std::memcpy(&at[static_cast<size_t>(r * n + c)], &at[static_cast<size_t>(r * n + c - 1)], sizeof(Extended));
       continue;
     }
+    const Extended x = x0[c];  // (loaded once: the stores below might alias it)
     for (int r = 0; r < 3; ++r) {
-      at[static_cast<size_t>((2 * r) * n + c)] = x0[c] + row[r];
-      at[static_cast<size_t>((2 * r + 1) * n + c)] = x0[c] - row[r];
+      const Extended step = row[r];
+      at[static_cast<size_t>((2 * r) * n + c)] = x + step;
+      at[static_cast<size_t>((2 * r + 1) * n + c)] = x - step;
     }
   }
   if (!block.EvaluateTrials(parameter, element, 6, 0, n, at.data(), value.data())) return false;
@@ -54,13 +56,14 @@ bool DerivativeBlock::Derive(bool parameter, int element, const Extended* x0, co
       const int c = first + j;
       const Extended qc = q[static_cast<size_t>(c)];
       const Extended h = rows[c][0];
+      const Extended x = x0[c];
       Extended s;
       if (qc == 0.0L) {
         s = h;
       } else {
         Extended t;
-        if (x0[c] != 0.0L) {
-          t = kEvalPrecision * (std::fabs(f0[c]) + (std::fabs(x0[c]) + h) * std::fabs(slope[c])) / std::fabs(qc);
+        if (x != 0.0L) {
+          t = kEvalPrecision * (std::fabs(f0[c]) + (std::fabs(x) + h) * std::fabs(slope[c])) / std::fabs(qc);
         } else {
           t = kEvalPrecision * std::fabs(f0[c]) / std::fabs(qc);
         }
@@ -68,10 +71,10 @@ bool DerivativeBlock::Derive(bool parameter, int element, const Extended* x0, co
       }
       step[static_cast<size_t>(j)] = s;
       const Extended two = s + s;
-      at[static_cast<size_t>(j)] = x0[c] + s;
-      at[static_cast<size_t>(count + j)] = x0[c] - s;
-      at[static_cast<size_t>(2 * count + j)] = x0[c] + two;
-      at[static_cast<size_t>(3 * count + j)] = x0[c] - two;
+      at[static_cast<size_t>(j)] = x + s;
+      at[static_cast<size_t>(count + j)] = x - s;
+      at[static_cast<size_t>(2 * count + j)] = x + two;
+      at[static_cast<size_t>(3 * count + j)] = x - two;
     }
     if (!block.EvaluateTrials(parameter, element, 4, first, count, at.data(), value.data())) return false;
     for (int j = 0; j < count; ++j) {

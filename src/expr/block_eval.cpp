@@ -25,14 +25,20 @@ struct LaneStep {
   Extended* out;  // lane r * cols + j at out[r * cols + j]
 };
 
-// out := f(a1, a2) lane by lane (a unary f ignores a2, whose loads then go).
+// out := f(a1, a2) lane by lane (a unary f ignores a2, whose loads then
+// go). Column by column: an operand that is the same in every row is loaded
+// once for all the rows (a load of an extended value costs about as much as
+// the operation).
 template <class F>
 [[gnu::always_inline]] inline void Map(const LaneStep& s, int rows, int cols, F f) {
-  for (int r = 0; r < rows; ++r) {
-    const Extended* __restrict a = s.arg[0].p + r * s.arg[0].row_stride;
-    const Extended* __restrict b = s.arg[1].p + r * s.arg[1].row_stride;
-    Extended* __restrict o = s.out + r * cols;
-    for (int j = 0; j < cols; ++j) o[j] = f(a[j], b[j]);
+  const Extended* a = s.arg[0].p;
+  const Extended* b = s.arg[1].p;
+  const int ra = s.arg[0].row_stride, rb = s.arg[1].row_stride;
+  Extended* o = s.out;
+  for (int j = 0; j < cols; ++j) {
+    const Extended a0 = a[j], b0 = b[j];
+    o[j] = f(a0, b0);
+    for (int r = 1; r < rows; ++r) o[r * cols + j] = f(ra != 0 ? a[r * ra + j] : a0, rb != 0 ? b[r * rb + j] : b0);
   }
 }
 
@@ -146,17 +152,23 @@ bool Fusable(uint8_t op, int16_t n1) {
 }
 
 // second(first(a, b), c) lane by lane, the first's result as the second's
-// operand `at` (0 or 1), c its other operand.
+// operand `at` (0 or 1), c its other operand; column by column as Map.
 template <int Op1, int Op2, int At>
 void MapPair(const LaneStep& s1, const LaneStep& s2, int rows, int cols) {
-  for (int r = 0; r < rows; ++r) {
-    const Extended* __restrict a = s1.arg[0].p + r * s1.arg[0].row_stride;
-    const Extended* __restrict b = s1.arg[1].p + r * s1.arg[1].row_stride;
-    const Extended* __restrict c = s2.arg[1 - At].p + r * s2.arg[1 - At].row_stride;
-    Extended* __restrict o = s2.out + r * cols;
-    for (int j = 0; j < cols; ++j) {
-      const Extended t = Operation<Op1>(a[j], b[j]);
-      o[j] = At == 0 ? Operation<Op2>(t, c[j]) : Operation<Op2>(c[j], t);
+  const Extended* a = s1.arg[0].p;
+  const Extended* b = s1.arg[1].p;
+  const Extended* c = s2.arg[1 - At].p;
+  const int ra = s1.arg[0].row_stride, rb = s1.arg[1].row_stride, rc = s2.arg[1 - At].row_stride;
+  Extended* o = s2.out;
+  const auto f = [](Extended x, Extended y, Extended z) {
+    const Extended t = Operation<Op1>(x, y);
+    return At == 0 ? Operation<Op2>(t, z) : Operation<Op2>(z, t);
+  };
+  for (int j = 0; j < cols; ++j) {
+    const Extended a0 = a[j], b0 = b[j], c0 = c[j];
+    o[j] = f(a0, b0, c0);
+    for (int r = 1; r < rows; ++r) {
+      o[r * cols + j] = f(ra != 0 ? a[r * ra + j] : a0, rb != 0 ? b[r * rb + j] : b0, rc != 0 ? c[r * rc + j] : c0);
     }
   }
 }
