@@ -181,9 +181,9 @@ bool DrawsRandomNumbers(const CommonState& st) {
   return false;
 }
 
-// One context per thread, holding what the functions address, with the
-// parameters and coordinates of the main context.
-std::vector<std::unique_ptr<WorkerEvalContext>> ThreadContexts(const CommonState& st) {
+// One context for each of the loop's threads, holding what the functions
+// address, with the parameters and coordinates of the main context.
+std::vector<std::unique_ptr<WorkerEvalContext>> ThreadContexts(const CommonState& st, int threads) {
   int x_count = st.d, a_count = st.r, slots = 1;
   for (int k = 1; k <= st.nf; ++k) {
     const CompiledFunction& f = CompiledFunctions[static_cast<size_t>(k)];
@@ -194,7 +194,7 @@ std::vector<std::unique_ptr<WorkerEvalContext>> ThreadContexts(const CommonState
   x_count = std::min(x_count, MaxParams);
   a_count = std::min(a_count, MaxParams);
   std::vector<std::unique_ptr<WorkerEvalContext>> contexts;
-  for (int t = 0; t < parallel::ThreadCount(); ++t) {
+  for (int t = 0; t < threads; ++t) {
     auto ctx = std::make_unique<WorkerEvalContext>();
     ctx->Reserve(x_count, a_count, slots);
     std::copy(XVector.begin() + 1, XVector.begin() + 1 + x_count, ctx->X + 1);
@@ -226,7 +226,12 @@ double EquationWork(const CommonState& st) {
 }
 
 bool FormBatched(CommonState& st, const Connections& list) {
-  const auto contexts = ThreadContexts(st);
+  const int count = list.Count();
+  // Chunks of whole blocks.
+  parallel::Grain grain = parallel::GrainFor(count, EquationWork(st));
+  grain.items = (grain.items + kMaxDerivativeColumns - 1) / kMaxDerivativeColumns * kMaxDerivativeColumns;
+  const int threads = grain.threads > 0 ? grain.threads : parallel::ThreadCount();
+  const auto contexts = ThreadContexts(st, threads);
   std::vector<EvaluationBase> points(contexts.size());
   std::vector<BlockScratch> blocks(contexts.size());
   std::array<int, kMaxFunctions + 1> columns{};
@@ -276,10 +281,6 @@ bool FormBatched(CommonState& st, const Connections& list) {
     return 0;
   };
   const std::function<void(int, int)> tick = [](int first, int end) { ProgressTicks(end - first); };
-  const int count = list.Count();
-  // Chunks of whole blocks.
-  parallel::Grain grain = parallel::GrainFor(count, EquationWork(st));
-  grain.items = (grain.items + kMaxDerivativeColumns - 1) / kMaxDerivativeColumns * kMaxDerivativeColumns;
   const parallel::Failure failure = parallel::OrderedChunks(count, grain, items, tick);
   std::fesetexceptflag(&caller_flags, FE_ALL_EXCEPT);
   // From the first equation that failed on, one by one with every evaluation
