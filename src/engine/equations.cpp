@@ -227,9 +227,11 @@ double EquationWork(const CommonState& st) {
 
 bool FormBatched(CommonState& st, const Connections& list) {
   const int count = list.Count();
-  // Chunks of whole blocks.
+  // On one thread the blocks are as long as they can be; shared, a chunk
+  // holds a few blocks' columns at the least.
   parallel::Grain grain = parallel::GrainFor(count, EquationWork(st));
-  grain.items = (grain.items + kMaxDerivativeColumns - 1) / kMaxDerivativeColumns * kMaxDerivativeColumns;
+  constexpr int kLeastColumns = 4;
+  grain.items = grain.threads == 1 ? std::max(count, 1) : (grain.items + kLeastColumns - 1) / kLeastColumns * kLeastColumns;
   const int threads = grain.threads > 0 ? grain.threads : parallel::ThreadCount();
   const auto contexts = ThreadContexts(st, threads);
   std::vector<EvaluationBase> points(contexts.size());

@@ -414,10 +414,10 @@ bool OnWorkerThread() { return t_worker; }
 int ThreadsFor(int count, double work) {
   if (work < 0) return 1;
   if (work == 0) return ThreadCount();
-  // About 20 microseconds of work for each thread at the least: a thread's
-  // part in a loop (waking it, its chunks' marks, the data it reads moving to
-  // its core) costs several microseconds.
-  constexpr double kThreadWork = 20000;
+  // About 5 microseconds of work for each thread at the least: a thread's
+  // part in a loop (handing the job over, its chunks' marks, the data it
+  // writes moving to the caller's core) costs a microsecond or two.
+  constexpr double kThreadWork = 5000;
   const double threads = std::floor(static_cast<double>(count) * work / kThreadWork);
   return static_cast<int>(std::clamp(threads, 1.0, static_cast<double>(ThreadCount())));
 }

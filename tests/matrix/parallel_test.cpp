@@ -189,14 +189,14 @@ INSTANTIATE_TEST_SUITE_P(Threads, ParallelLoop, testing::Values(1, 2, 8), Thread
 // The threads of a loop follow from its size alone: a loop of a few
 // microseconds of work stays on the caller's thread, one of a few threads'
 // worth of work takes a few, a large one all; the count grows with the work
-// and never passes ThreadCount(). 20000 multiply-adds make one thread's share.
+// and never passes ThreadCount(). 5000 multiply-adds make one thread's share.
 TEST(LoopThreads, FollowTheWorkOfTheLoop) {
   parallel::SetThreadCount(8);
-  EXPECT_EQ(parallel::ThreadsFor(10, 500), 1);       // 5000
-  EXPECT_EQ(parallel::ThreadsFor(200, 199), 1);      // 39800
-  EXPECT_EQ(parallel::ThreadsFor(200, 200), 2);      // 40000
-  EXPECT_EQ(parallel::ThreadsFor(1000, 100), 5);     // 100000
-  EXPECT_EQ(parallel::ThreadsFor(4000, 500), 8);
+  EXPECT_EQ(parallel::ThreadsFor(10, 500), 1);     // 5000
+  EXPECT_EQ(parallel::ThreadsFor(100, 99), 1);     // 9900
+  EXPECT_EQ(parallel::ThreadsFor(100, 100), 2);    // 10000
+  EXPECT_EQ(parallel::ThreadsFor(1000, 20), 4);    // 20000
+  EXPECT_EQ(parallel::ThreadsFor(4000, 500), 8);  // 2000000
   EXPECT_EQ(parallel::ThreadsFor(100000, 1e9), 8);
   EXPECT_EQ(parallel::ThreadsFor(4000, 0), 8);   // unknown: large
   EXPECT_EQ(parallel::ThreadsFor(4000, -1), 1);  // the caller's alone
