@@ -67,7 +67,7 @@ bool DerivativeBlock::Derive(bool parameter, int element, const Extended* x0, co
         } else {
           t = kEvalPrecision * std::fabs(f0[c]) / std::fabs(qc);
         }
-        s = t == 0.0L ? h / kStepFloorDivisor : deriv_detail::StepFifthRoot(t);
+        s = t == 0.0L ? h / kStepFloorDivisor : FifthRoot(t);
       }
       step[static_cast<size_t>(j)] = s;
       const Extended two = s + s;

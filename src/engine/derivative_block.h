@@ -16,14 +16,6 @@
 // The most columns of a block of derivatives.
 inline constexpr int kMaxDerivativeColumns = 16;
 
-namespace deriv_detail {
-
-// t^0.2, the step from the error estimate t > 0, as Adaptive takes it (both
-// must take it the same way).
-inline Extended StepFifthRoot(Extended t) { return std::exp(0.2L * std::log(t)); }
-
-}  // namespace deriv_detail
-
 // The derivatives at the points of a block of columns.
 class DerivativeBlock {
  public:
