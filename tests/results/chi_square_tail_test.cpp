@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "platform/base/float_traits.h"
 #include "results/chi_square_tail.h"
@@ -116,23 +117,12 @@ class ChiSquareTailTable : public ::testing::TestWithParam<TailCase> {};
 // log-concave density the tail beyond a point, over the density there, does
 // not grow further out). With the Stirling normalisation the result is the
 // stirling factor larger.
-// The Romberg table stops when two levels agree to 1/27000, but that is no
-// bound of the error of the last level: it is one only once the levels
-// converge, each much nearer than the one before. Where the table stops at
-// its least level right after a large step, the two last levels can agree
-// while both are off: nu = 2, X = 5 stops at level 4 and ends 1.24/27000
-// above the integral over its interval, 0.0820882 against the exact e^-2.5 =
-// 0.0820850 (3.94E-5 high); elsewhere the error is far larger (see
-// TwoLevelsAgreeingByChance below). So the bound is no general one: it holds
-// for the cases of this table, each followed level by level in a model of the
-// integration in mpmath 1.3.0 (mp.dps = 30): every case ends within
-// 1.24/27000 of the integral over its own interval (most, stopping at level 6
-// or 7 in converging tables, within 0.3/27000), so with 1.5/27000:
+// The Romberg table stops when two levels in a row agree to 1/27000 with the
+// level before them; the levels then converge, and the last one lies far
+// nearer the integral over its interval than 1/27000. With 1.5/27000:
 //   (1 - e^-10.1 - 1.5/27000) <= P / (exact * stirling) <= 1 + 1.5/27000,
 // widened by 2E-6 in the single build, whose abscissae are rounded to 24 bits
-// (n |e^t - 1| |t| 2^-24 stays below 2E-6 over every interval here). In every
-// case the stopping test is decided with a margin of at least 7 % of 1/27000
-// and the end points' tests with one of 0.0007, far above rounding.
+// (n |e^t - 1| |t| 2^-24 stays below 2E-6 over every interval here).
 TEST_P(ChiSquareTailTable, WithinTheCutAndTheTolerance) {
   const TailCase& c = GetParam();
   const Extended cut = std::exp(-10.1L);
@@ -144,19 +134,70 @@ TEST_P(ChiSquareTailTable, WithinTheCutAndTheTolerance) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChiSquareTailTable, ::testing::ValuesIn(kTailCases), TailName);
 
-// Two levels agreeing by chance early in the table, before it converges: the
-// result is then far from the exact tail, 0.87 % below it for nu = 2,
-// X = 0.83203125 (stopping at level 4) and 2.0E-4 above it for nu = 5,
-// X = 4.80078125 (level 5), which is what the integration gives: the values
-// are those of a model of it, step for step, in mpmath 1.3.0 (mp.dps = 30),
-// whose last two levels differ by 0.84/27000 and 0.13/27000. The exact tails
-// (1 - e^-h, and 1 - erfc(sqrt h) - sqrt(2x/pi) e^-h (1 + x/3), h = x/2) are
-// 0.34033003693931031073 and 0.55932613841121967507.
-TEST(ChiSquareTail, TwoLevelsAgreeingByChance) {
-  // The single build's abscissae rounded to 24 bits move the result by 1E-8.
-  const double tolerance = kFloatSize == 4 ? 1e-7 : 1e-10;
-  EXPECT_NEAR(static_cast<double>(ChiSquareTail(0.83203125L, 2) / 0.33738376892982339952L), 1.0, tolerance);
-  EXPECT_NEAR(static_cast<double>(ChiSquareTail(4.80078125L, 5) / 0.55943699514773763136L), 1.0, tolerance);
+// Two levels agreeing by chance early in the table, before it converges,
+// would stop a table that asks for one agreement only: 0.87 % below the exact
+// tail for nu = 2, X = 0.83203125 (at level 4) and 2.0E-4 above it for
+// nu = 5, X = 4.80078125 (level 5), by a model of such an integration in
+// mpmath 1.3.0 (mp.dps = 30). Two agreements in a row stop it only once it
+// converges. The exact tails (1 - e^-h, and 1 - erfc(sqrt h) - sqrt(2x/pi)
+// e^-h (1 + x/3), h = x/2) are 0.34033003693931031073 and
+// 0.55932613841121967507.
+TEST(ChiSquareTail, TwoLevelsAgreeingByChanceDoNotStopTheTable) {
+  const Extended tolerance = 0.5L / 27000 + (kFloatSize == 4 ? 2e-6L : 0);
+  const Extended cut = std::exp(-10.1L);
+  for (const auto& [x, nu, exact] : {std::tuple{0.83203125L, 2, 0.34033003693931031073L},
+                                     std::tuple{4.80078125L, 5, 0.55932613841121967507L}}) {
+    const Extended ratio = ChiSquareTail(x, nu) / exact;
+    EXPECT_GE(ratio, 1 - cut - tolerance) << nu << " " << static_cast<double>(ratio - 1);
+    EXPECT_LE(ratio, 1 + tolerance) << nu << " " << static_cast<double>(ratio - 1);
+  }
+}
+
+// The regularised incomplete gamma functions for a = nu/2 below 150, as the
+// reference of the scan below: the lower tail by its power series (no
+// cancellation), the upper one by its finite closed forms (even nu: e^-h
+// sum h^j/j!; odd: erfc(sqrt h) + e^-h sum h^(j-1/2)/Gamma(j+1/2)). Abramowitz
+// and Stegun 6.5.29, 26.4.4 and 26.4.5. libm's last bits move these by far
+// less than the tolerance.
+Extended ExactLowerTail(int nu, Extended x) {
+  const Extended a = nu / 2.0L, h = x / 2;
+  Extended term = 1, sum = 1;
+  for (int k = 1; k < 10000 && term > 1e-25L * sum; ++k) {
+    term *= h / (a + k);
+    sum += term;
+  }
+  return std::exp(a * std::log(h) - h - std::lgamma(a + 1)) * sum;
+}
+Extended ExactUpperTail(int nu, Extended x) {
+  const Extended h = x / 2;
+  if (nu % 2 == 0) {
+    Extended term = 1, sum = 1;
+    for (int j = 1; j < nu / 2; ++j) sum += term *= h / j;
+    return std::exp(-h) * sum;
+  }
+  Extended term = std::sqrt(h) / std::tgamma(1.5L), sum = 0;  // h^(1/2) / Gamma(3/2)
+  for (int j = 1; j <= nu / 2; ++j) {
+    sum += term;
+    term *= h / (j + 0.5L);
+  }
+  return std::erfc(std::sqrt(h)) + std::exp(-h) * sum;
+}
+
+// Over 1 to 40 degrees of freedom and chi^2/fd from 1/64 to 5 (X = nu k/64,
+// exact in every build) the tail lies within the cut below the exact one and
+// never measurably above it: the table stops only once it converges.
+TEST(ChiSquareTail, WithinTheCutOverAScanOfTheTails) {
+  const Extended tolerance = 0.5L / 27000 + (kFloatSize == 4 ? 2e-6L : 0);
+  const Extended cut = std::exp(-10.1L);
+  for (int nu = 1; nu <= 40; ++nu) {
+    for (int k = 1; k <= 320; ++k) {
+      const Extended x = nu * static_cast<Extended>(k) / 64;
+      const Extended exact = x < nu ? ExactLowerTail(nu, x) : ExactUpperTail(nu, x);
+      const Extended ratio = ChiSquareTail(x, nu) / exact;
+      ASSERT_GE(ratio, 1 - cut - tolerance) << nu << " " << static_cast<double>(x);
+      ASSERT_LE(ratio, 1 + tolerance) << nu << " " << static_cast<double>(x);
+    }
+  }
 }
 
 // X = Nu lies in the upper tail: 0.4405 for 10 degrees of freedom, not the
