@@ -159,7 +159,9 @@ class FastInverse {
       lt_runs_.resize(static_cast<size_t>(n_) + 1);
       b_runs_.resize(static_cast<size_t>(n_) + 1);
       pieces_.resize(static_cast<size_t>(parallel::ThreadCount()));
-      cols_.assign(static_cast<size_t>(parallel::ThreadCount()), std::vector<double>(static_cast<size_t>(n_) + 1));
+      // A thread's column is made when the thread first needs one: a small
+      // matrix is inverted on one thread, and should not pay for them all.
+      cols_.assign(static_cast<size_t>(parallel::ThreadCount()), {});
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -224,7 +226,7 @@ class FastInverse {
     // skipped, about the non-zero part of the operands it meets.
     const double l_work = skip_ ? n + Count(l_runs_) / 3.0 : nn / 6;
     const double u_work = skip_ ? n + Count(u_runs_) / 3.0 : nn;
-    if (!Items(n - 1, l_work, [&](int slot, int item) { LowerColumn(item + 1, cols_[static_cast<size_t>(slot)].data()); },
+    if (!Items(n - 1, l_work, [&](int slot, int item) { LowerColumn(item + 1, Column(slot)); },
                [&](int item) { return item + 1 < T ? 1 : 0; })) {
       return false;
     }
@@ -232,7 +234,7 @@ class FastInverse {
     // (a cache line of every row) at a time.
     const int groups = (n + 7) / 8;
     if (!Items(groups, 8 * u_work, [&](int slot, int g) {
-                 for (int i = 8 * g + 1; i <= std::min(n, 8 * g + 8); ++i) UpperColumn(i, cols_[static_cast<size_t>(slot)].data());
+                 for (int i = 8 * g + 1; i <= std::min(n, 8 * g + 8); ++i) UpperColumn(i, Column(slot));
                },
                [&](int g) {
                  int count = 0;
@@ -277,6 +279,13 @@ class FastInverse {
   int ticks_shown() const { return ticks_; }
 
  private:
+  // The working column of the thread in slot (zero-filled when first made).
+  double* Column(int slot) {
+    std::vector<double>& col = cols_[static_cast<size_t>(slot)];
+    if (col.empty()) col.assign(static_cast<size_t>(n_) + 1, 0.0);
+    return col.data();
+  }
+
   static constexpr int kPanel = 24;
   static constexpr int kChunk = 64;  // columns of a chunk of the updates right of a panel
   // Zeros between two non-zero runs of a row fewer than this are taken into
@@ -742,7 +751,7 @@ class FastInverse {
   int ticks_ = 0;
   std::vector<double> a_, b_, lt_;
   std::vector<double> pre_;
-  std::vector<std::vector<double>> cols_;
+  std::vector<std::vector<double>> cols_;  // per thread, n + 1 values once used
   bool skip_ = false;                  // every value finite: work on zeros is skipped
   std::vector<char> neg_zero_;         // per row (1-based): may hold a -0 right of the steps done
   std::vector<Span> spans_;
