@@ -51,17 +51,23 @@ inline Extended FifthRoot(Extended t) {
   const int k = e >= 0 ? e / 5 : -((4 - e) / 5);  // floor(e / 5)
   const int r = e - 5 * k;
   const Extended a = WithExponentField(m, 16382 + r);  // t = a 2^(5k), a in [0.5, 16)
-  // (0.75 2^r)^(1/5): the root at the middle of a's octave, a start within
-  // 1.2 %, from which five Newton steps reach the last bit (each squares the
-  // relative error and doubles it).
-  static constexpr Extended kOctaveRoot[5] = {0.944087511294901980L, 1.084471771197698550L,
-                                              1.245730939615517400L, 1.430969081105255560L,
-                                              1.643751829517225760L};
-  Extended y = kOctaveRoot[r] * (1.0L + (m / 0.75L - 1.0L) * 0.2L);
-  for (int i = 0; i < 5; ++i) {
-    const Extended y2 = y * y;
-    y += (a / (y2 * y2) - y) * 0.2L;
+  // Newton's iteration for z = a^(-1/5) needs no division: from
+  // (0.75 2^r)^(-1/5), the value at the middle of a's octave, and a line
+  // through it (a start within 1.7 %), three steps leave 2E-11 (each squares
+  // the relative error and triples it). Then y = a z^4 and one step of the
+  // iteration for y itself, with its division, reaches the last bit.
+  static constexpr Extended kOctaveInverseRoot[5] = {1.05922384104881217581L, 0.92210791148172777110L,
+                                                     0.80274156176023070408L, 0.69882711877157921432L,
+                                                     0.60836434189320576227L};
+  Extended z = kOctaveInverseRoot[r] * (1.2L - m * (4.0L / 15.0L));
+  for (int i = 0; i < 3; ++i) {
+    const Extended z2 = z * z;
+    z += z * (1.0L - a * (z2 * z2 * z)) * 0.2L;
   }
+  const Extended z2 = z * z;
+  Extended y = a * (z2 * z2);
+  const Extended y2 = y * y;
+  y += (a / (y2 * y2) - y) * 0.2L;
   // y lies in [0.87, 1.75), so y 2^k (|k| < 3300) stays in the normal range.
   return WithExponentField(y, ExponentField(y) + k);
 }

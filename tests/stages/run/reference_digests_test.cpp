@@ -39,8 +39,8 @@ const std::map<std::string, uint64_t>& ReferenceDigests() {
        {"ellipse200", 0x45180294e430ac57ull}, {"general150", 0xf6a75dcc05d6902aull}};
 #else
       {{"york", 0x65827bfd8d03a21eull}, {"york_general", 0x86913b3af4f2a5e5ull},
-       {"ellipse20", 0x41a59cdb643b2e5cull}, {"line300", 0x5f982caf4dda4144ull}, {"line2000", 0xceebe5d02af82592ull},
-       {"ellipse200", 0xa7d9a527e910d954ull}, {"general150", 0xed049e0112f74596ull}};
+       {"ellipse20", 0x41a59cdb643b2e5cull}, {"line300", 0x5f982caf4dda4144ull}, {"line2000", 0x7ca170cbb892e9c3ull},
+       {"ellipse200", 0x21d7220851c2badcull}, {"general150", 0xed049e0112f74596ull}};
 #endif
   return digests;
 }
