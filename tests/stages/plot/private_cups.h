@@ -8,6 +8,7 @@
 // and read no client.conf or lpoptions of the machine or the user.
 #pragma once
 
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -66,7 +67,8 @@ class PrivateCups {
                               "/spool\nTempDir " + r + "/tmp\nCacheDir " + r + "/cache\nStateDir " + r +
                               "/state\nErrorLog " + r + "/log/error_log\nAccessLog " + r +
                               "/log/access_log\nPageLog " + r +
-                              "/log/page_log\nPrintcap " + r + "/state/printcap\nFileDevice Yes\nSandboxing Relaxed\nSystemGroup root\n");
+                              "/log/page_log\nPrintcap " + r + "/state/printcap\nFileDevice Yes\nSandboxing Relaxed\nSystemGroup " +
+                              SystemGroup() + "\n");
     test_files::WriteFile(root_ / "bin/backend/copyjob",
                           "#!/bin/sh\n"
                           "if [ $# -eq 0 ]; then echo 'direct copyjob \"Unknown\" \"Copy to a file\"'; exit 0; fi\n"
@@ -177,6 +179,12 @@ class PrivateCups {
   static std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
+  }
+  // The administrators of the server: the group of this process, whose user
+  // the server knows by its socket's peer credentials (root or not).
+  static std::string SystemGroup() {
+    const group* g = ::getgrgid(::getegid());
+    return g != nullptr ? g->gr_name : "root";
   }
   static void Restore(const char* name, const std::string& value) {
     if (value.empty()) {
