@@ -77,7 +77,7 @@ start_x() {
 }
 
 # Starts the xterm (with further xterm options, if any) and waits for its
-# window; WINDOW is its id. F9 is xterm's own key: it writes the text of the
+# window to be shown; WINDOW is its id. F9 is xterm's own key: it writes the text of the
 # screen into a file of $SCRATCH/screen (see screen_text).
 start_xterm() {
   "$XTERM" -ti vt340 -tn xterm-256color -fn "$FONT" -geometry 80x25+0+0 \
@@ -87,7 +87,7 @@ start_xterm() {
     -e sh -c "$XTERM_COMMAND" >"$SCRATCH/xterm.log" 2>&1 &
   XTERM_PID=$!
   WINDOW=
-  wait_until 'WINDOW=$("$XDOTOOL" search --class xterm 2>/dev/null | head -1) && [ -n "$WINDOW" ] ||
+  wait_until 'WINDOW=$("$XDOTOOL" search --onlyvisible --class xterm 2>/dev/null | head -1) && [ -n "$WINDOW" ] ||
     ! kill -0 "$XTERM_PID" 2>/dev/null' && [ -n "$WINDOW" ] || fail "no xterm window"
   "$XDOTOOL" windowfocus --sync "$WINDOW" 2>/dev/null
 }
@@ -95,12 +95,25 @@ start_xterm() {
 keys() { "$XDOTOOL" key --window "$WINDOW" "$@" 2>/dev/null; }
 
 # The 25 lines of text that xterm shows now (the program never sees the F9).
+# Each F9 writes a file of its own; an F9 that a busy xterm loses is sent
+# again every 2 s until one file holds the whole screen (up to WAIT_SECONDS).
 screen_text() {
   rm -rf "$SCRATCH/screen"
   mkdir -p "$SCRATCH/screen"
-  keys F9
-  wait_until '[ "$(cat "$SCRATCH/screen/"* 2>/dev/null | wc -l)" -ge 25 ]' || return 1
-  cat "$SCRATCH/screen/"*
+  text_deadline=$(($(date +%s) + WAIT_SECONDS))
+  next_f9=0
+  while :; do
+    now=$(date +%s)
+    if [ "$now" -ge "$next_f9" ]; then
+      keys F9
+      next_f9=$((now + 2))
+    fi
+    for dump in "$SCRATCH/screen/"*; do
+      [ -f "$dump" ] && [ "$(wc -l <"$dump")" -ge 25 ] && cat "$dump" && return 0
+    done
+    [ "$now" -ge "$text_deadline" ] && return 1
+    sleep 0.05
+  done
 }
 
 # A screenshot as raw 8-bit RGB into file $1.
