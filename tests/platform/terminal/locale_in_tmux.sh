@@ -40,7 +40,12 @@ fit_in() {
 BASE=$WORK
 fit_in "$BASE/c" "LANG=C.UTF-8"
 grep -q -F "chi^2 =" "$BASE/c.window" || fail "no chi^2 in the output window"
-fit_in "$BASE/de" "LOCPATH='$SCRATCH' LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8"
+# The C library keeps the list of locale folders it builds from LOCPATH (a
+# leak of its own, which LeakSanitizer reports at the end of a sanitized
+# program); the program never builds such lists.
+printf 'leak:__argz_add_sep\n' >"$SCRATCH/lsan.supp"
+fit_in "$BASE/de" "LOCPATH='$SCRATCH' LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 \
+  LSAN_OPTIONS='${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$SCRATCH/lsan.supp'"
 cmp -s "$BASE/c.window" "$BASE/de.window" || {
   diff "$BASE/c.window" "$BASE/de.window" | head -20
   fail "the output window in de_DE.UTF-8 differs from the one in C.UTF-8"
