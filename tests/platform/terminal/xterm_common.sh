@@ -89,7 +89,9 @@ start_xterm() {
   WINDOW=
   wait_until 'WINDOW=$("$XDOTOOL" search --onlyvisible --class xterm 2>/dev/null | head -1) && [ -n "$WINDOW" ] ||
     ! kill -0 "$XTERM_PID" 2>/dev/null' && [ -n "$WINDOW" ] || fail "no xterm window"
-  "$XDOTOOL" windowfocus --sync "$WINDOW" 2>/dev/null
+  # The keys go to the window itself (--window); the focus only makes xterm
+  # draw its cursor as in use. A wait with a deadline, as every other.
+  timeout "$WAIT_SECONDS" "$XDOTOOL" windowfocus --sync "$WINDOW" 2>/dev/null
 }
 
 keys() { "$XDOTOOL" key --window "$WINDOW" "$@" 2>/dev/null; }
