@@ -29,7 +29,9 @@ SHELL=/bin/sh
 LANG=C.UTF-8
 export HOME SHELL LANG
 unset LC_ALL LC_CTYPE LANGUAGE LINES COLUMNS TMUX TMUX_PANE
-# The pane's terminal type is tmux's own; the scripts that need another say so.
+# The terminal type of the tmux commands themselves, never the caller's (a
+# CI may have none or "dumb"); the pane's is tmux's default-terminal unless
+# a script sets another in the pane's command.
 TERM=xterm-256color
 export TERM
 T() { "$TMUX_BIN" -S "$SOCKET" -f /dev/null "$@"; }

@@ -68,7 +68,8 @@ wait_until() {
 # Xvfb picks a free display itself and writes its number to fd 3 once it
 # takes connections.
 start_x() {
-  "$XVFB" -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp 3>"$SCRATCH/display" >"$SCRATCH/xvfb.log" 2>&1 &
+  "$XVFB" -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp 3>"$SCRATCH/display" \
+    >"$SCRATCH/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_until '[ -s "$SCRATCH/display" ] || ! kill -0 "$XVFB_PID" 2>/dev/null' &&
     [ -s "$SCRATCH/display" ] || fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"

@@ -1,8 +1,8 @@
 // A CUPS server of the test's own: its own ServerRoot in a fresh temporary
 // directory, listening on a Unix socket there (no port, so nothing another
 // server holds), FileDevice Yes, its printcap (and pid file) in its own
-// state directory, and in a private ServerBin a backend "copyjob" that copies each
-// job to the file its device URI names. The server ends with the test
+// state directory, and in a private ServerBin a backend "copyjob" that
+// copies each job to the file its device URI names. The server ends with the test
 // process, even one killed. While the object lives, the CUPS clients of this
 // process and the administration commands it runs talk to that server only
 // and read no client.conf or lpoptions of the machine or the user.
@@ -67,8 +67,9 @@ class PrivateCups {
                               "/spool\nTempDir " + r + "/tmp\nCacheDir " + r + "/cache\nStateDir " + r +
                               "/state\nErrorLog " + r + "/log/error_log\nAccessLog " + r +
                               "/log/access_log\nPageLog " + r +
-                              "/log/page_log\nPrintcap " + r + "/state/printcap\nFileDevice Yes\nSandboxing Relaxed\nSystemGroup " +
-                              SystemGroup() + "\n");
+                              "/log/page_log\nPrintcap " + r +
+                              "/state/printcap\nFileDevice Yes\nSandboxing Relaxed\nSystemGroup " + SystemGroup() +
+                              "\n");
     test_files::WriteFile(root_ / "bin/backend/copyjob",
                           "#!/bin/sh\n"
                           "if [ $# -eq 0 ]; then echo 'direct copyjob \"Unknown\" \"Copy to a file\"'; exit 0; fi\n"
