@@ -19,8 +19,7 @@
 // /proc/loadavg when the problem's fits start):
 //   problem NAME kind K eq E n N iterations I ok 1 threads T load L1 L5 L15
 //     times t1 t2 ... min T median T peak_rss_kb R [ginf_s G] params a1 a2 ...
-#include <sys/resource.h>
-
+// (peak_rss_kb: VmHWM of this process at the end of the problem's fits).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,10 +56,20 @@ double GeneralResultsSeconds(headless::Session& s) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The peak resident memory of this process (VmHWM): getrusage's ru_maxrss
+// would keep the peak of the process that started this one across exec.
 long PeakRssKb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  long kb = -1;
+  while (in >> key) {
+    if (key == "VmHWM:") {
+      in >> kb;
+      break;
+    }
+    in.ignore(1 << 12, '\n');
+  }
+  return kb;
 }
 
 std::string Num(Extended v) {
@@ -81,6 +90,7 @@ void Write(const std::string& dir, const bench::Generated& g, const bench::FitTi
   for (int s = 1; s <= st.rUsed; ++s) out << " " << Num(st.ParamValues[s]);
   out << "\nkarvo_sigmas";
   for (int s = 1; s <= st.rUsed; ++s) out << " " << Num(st.ParamSigmas[s]);
+  out << "\nkarvo_precision " << Num(kFloat.type_precision);
   out << "\nkarvo_chi2 " << Num(st.Chi2) << "\nkarvo_iterations " << t.iterations << "\nkarvo_ok " << t.ok << "\n";
   for (const auto& row : p.connections) {
     out << "connection";

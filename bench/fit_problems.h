@@ -2,6 +2,7 @@
 // as the Run stage makes it with the precision of Float (the stop rule chosen
 // directly, not through the menu, so that no key is needed).
 //
+//   york          York's straight line through Pearson's ten points
 //   line_m<M>     a straight line with errors in both coordinates, M points
 //   ellipse_m<M>  a 5-parameter implicit ellipse through M points
 //   general_n<N>  a line in space as two planes through N/3 points with an
@@ -23,6 +24,7 @@
 #include "engine/iteration.h"
 #include "engine/generated_problems.h"
 #include "engine/run_problem.h"
+#include "engine/york_problems.h"
 #include "platform/base/float_traits.h"
 #include "stages/run/run_preparation.h"
 #include "stages/run/run_stage.h"
@@ -72,7 +74,10 @@ inline bool Generate(const std::string& name, Generated& g) {
     return name.rfind(prefix, 0) == 0 ? std::atoi(name.c_str() + prefix.size()) : 0;
   };
   g.name = name;
-  if (const int m = size("line_m"); m >= 3) {
+  if (name == "york") {
+    g.kind = "line";
+    g.problem = run_test::PearsonYork();
+  } else if (const int m = size("line_m"); m >= 3) {
     g.kind = "line";
     g.problem = Line(std::min(m, MaxCoords / 2));
   } else if (const int e = size("ellipse_m"); e >= 6) {

@@ -39,10 +39,9 @@ bool MouseButtonDown(int button) {
 
 void SetMousePos(int x, int y) { crt::SetMousePos(x, y); }
 
-namespace {
-
-// One reading of the mouse for both buttons, so that no state is skipped.
 bool AnyButtonDown() { return (crt::ReadMouse().buttons & 3) != 0; }
+
+namespace {
 
 void WaitButtonsReleased() {
   while (AnyButtonDown()) crt::Idle();

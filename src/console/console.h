@@ -20,6 +20,9 @@ void HideMouse();
 // Buttons: bit 0 left, bit 1 right; the middle button alone reads as 3.
 void ReadMouse(int& x, int& y, int& buttons);
 bool MouseButtonDown(int button);  // 1 left, 2 right
+// The left or the right button down, in one reading of the mouse (two
+// readings take two states of a click in turn).
+bool AnyButtonDown();
 void SetMousePos(int x, int y);
 bool MouseDoubleClick();
 

@@ -51,6 +51,7 @@ void GraphMessage(const std::string& text, int char_size) {
   Rectangle(2, 2, w - 2, h - 2);
   SetTextJustify(HJustify::kLeft, VJustify::kTop);
   OutTextXY(6, 2, text);
+  MarkTextBox(0, 0, x2 - x1, y2 - y1, text, kYellow, kBlue);
 
   WaitAcknowledged();
 

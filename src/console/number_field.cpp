@@ -74,9 +74,14 @@ bool WithinRange(Float x, ValueRange range) {
   switch (range) {
     case ValueRange::kAny:
       return true;
-    case ValueRange::kUncertainty:
-      // The stage squares every uncertainty into a variance.
-      return x >= 0 && Extended(x) * Extended(x) <= kFloat.max_value;
+    case ValueRange::kUncertainty: {
+      // The stage squares every uncertainty into a variance, which must fit
+      // Float; a nonzero one whose variance would round to 0 would make its
+      // coordinate exact without a word.
+      if (x < 0) return false;
+      const Extended square = Extended(x) * Extended(x);
+      return square <= kFloat.max_value && (x == 0 || Extended(Float(square)) != 0);
+    }
     case ValueRange::kCorrelation:
       return x >= -1 && x <= 1;
   }

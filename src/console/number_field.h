@@ -31,7 +31,7 @@ void ReadIntegerField(int16_t& x);
 // The values a Float field or a data file accepts beyond the number's form.
 enum class ValueRange {
   kAny,
-  kUncertainty,  // s >= 0 (0: an exact coordinate) whose square s^2 fits Float
+  kUncertainty,  // s >= 0 (0: an exact coordinate) whose square s^2 fits Float (and is not 0 for s > 0)
   kCorrelation,  // -1 <= r <= 1
 };
 bool WithinRange(Float x, ValueRange range);

@@ -32,6 +32,7 @@
 
 #include <cmath>
 
+#include "engine/fifth_root.h"
 #include "expr/eval_state.h"
 #include "platform/base/float.h"
 
@@ -136,7 +137,7 @@ Extended Adaptive(Evaluate&& evaluate, Extended& element, const Extended* step_r
       } else {
         t = kEvalPrecision * std::fabs(f0) / std::fabs(q);
       }
-      s = t == 0.0L ? h / kStepFloorDivisor : std::exp(0.2L * std::log(t));
+      s = t == 0.0L ? h / kStepFloorDivisor : FifthRoot(t);
     }
     const Extended e1 = Difference(s);
     const Extended e2 = Difference(s + s);

@@ -121,10 +121,26 @@ void InvertGeneral(FloatMatrix& A, FloatMatrix& B, int n, int& err) {
 //   updates of those steps, still in the order of the steps;
 // - the columns of the inverses of L and U, and the rows of their product,
 //   are independent of one another.
+// - work on exact zeros is skipped (see "Exact zeros" below), so that a
+//   banded or block matrix costs about its non-zero part;
 // A value out of the range of Float may then be met in another order than
 // the steps go; Run answers false for any such fault, having changed neither
 // A nor B, and the caller does the inversion again the general way, which
 // meets the first fault in order.
+//
+// Exact zeros. Every sum here starts at +0 and is formed in round to
+// nearest, where x + y is -0 only when both x and y are -0: a running sum is
+// therefore never -0, and adding a term that is +0 or -0 leaves it as it is,
+// bit for bit. A product of a zero with a finite value is such a term, so
+// the inverses of L and U and their product skip every term with a zero
+// factor (the matrix is checked to hold finite values only). The updates of
+// the decomposition, x := x - f y, are no sums from +0: x - (+-0) is x except
+// for x = -0 and a term -0, which gives +0. A row's updates with f = 0 or
+// y = 0 are therefore skipped only while the row holds no -0 on the right of
+// the step; a row is flagged when it is given a -0 (in the data, or a
+// negative value too small for Float stored as -0) and from then on receives
+// every update. A skipped operation can raise no fault (it would give back
+// an element as it is), so the faults are those of the general way.
 class FastInverse {
  public:
   FastInverse(FloatMatrix& A, FloatMatrix& B, int n) : A_(A), B_(B), n_(n) {}
@@ -137,6 +153,12 @@ class FastInverse {
       b_.resize(nn);
       lt_.resize(nn);
       pre_.resize(static_cast<size_t>(n_) * kPanel);
+      neg_zero_.assign(static_cast<size_t>(n_) + 1, 0);
+      l_runs_.resize(static_cast<size_t>(n_) + 1);
+      u_runs_.resize(static_cast<size_t>(n_) + 1);
+      lt_runs_.resize(static_cast<size_t>(n_) + 1);
+      b_runs_.resize(static_cast<size_t>(n_) + 1);
+      pieces_.resize(static_cast<size_t>(parallel::ThreadCount()));
       cols_.assign(static_cast<size_t>(parallel::ThreadCount()), std::vector<double>(static_cast<size_t>(n_) + 1));
     } catch (const std::bad_alloc&) {
       return false;
@@ -149,11 +171,21 @@ class FastInverse {
   bool Run(int& err) {
     const int n = n_;
     Permutation P(n);
+    std::vector<char> finite(static_cast<size_t>(n), 1);
     Rows(n, [&](int i) {
       const Float* row = A_.RowPtr(i + 1);
       double* out = &a(i + 1, 1);
-      for (int j = 0; j < n; ++j) out[j] = Load(row[j]);
+      bool fin = true, neg_zero = false;
+      for (int j = 0; j < n; ++j) {
+        const double v = Load(row[j]);
+        out[j] = v;
+        fin = fin && std::isfinite(v);
+        neg_zero = neg_zero || (v == 0.0 && std::signbit(v));
+      }
+      finite[static_cast<size_t>(i)] = fin ? 1 : 0;
+      neg_zero_[static_cast<size_t>(i) + 1] = neg_zero ? 1 : 0;
     });
+    skip_ = std::all_of(finite.begin(), finite.end(), [](char c) { return c != 0; });
     const int T = 9 * (n / 10);
     // The decomposition, one panel after the other (0-based steps k).
     for (int k0 = 0; k0 < n - 1; k0 += kPanel) {
@@ -177,16 +209,29 @@ class FastInverse {
       err = 2;
       return true;
     }
+    if (skip_) {
+      // The non-zero runs of every row of L (left of the diagonal) and of U
+      // (right of it).
+      Rows(n, [&](int i) {
+        const double* r = &a(i + 1, 1);
+        FindRuns(r, 1, i, l_runs_[static_cast<size_t>(i) + 1]);
+        FindRuns(r, i + 2, n, u_runs_[static_cast<size_t>(i) + 1]);
+      });
+    }
     // The inverse of L, column by column; lt(i, .) is column i.
     const double nn = static_cast<double>(n) * n;
-    if (!Items(n - 1, nn / 6, [&](int slot, int item) { LowerColumn(item + 1, cols_[static_cast<size_t>(slot)].data()); },
+    // The work of an item, for the sharing among the cores: with zeros
+    // skipped, about the non-zero part of the operands it meets.
+    const double l_work = skip_ ? n + Count(l_runs_) / 3.0 : nn / 6;
+    const double u_work = skip_ ? n + Count(u_runs_) / 3.0 : nn;
+    if (!Items(n - 1, l_work, [&](int slot, int item) { LowerColumn(item + 1, cols_[static_cast<size_t>(slot)].data()); },
                [&](int item) { return item + 1 < T ? 1 : 0; })) {
       return false;
     }
     // The inverse of U, column by column from the diagonal up, eight columns
     // (a cache line of every row) at a time.
     const int groups = (n + 7) / 8;
-    if (!Items(groups, nn, [&](int slot, int g) {
+    if (!Items(groups, 8 * u_work, [&](int slot, int g) {
                  for (int i = 8 * g + 1; i <= std::min(n, 8 * g + 8); ++i) UpperColumn(i, cols_[static_cast<size_t>(slot)].data());
                },
                [&](int g) {
@@ -196,8 +241,27 @@ class FastInverse {
                })) {
       return false;
     }
+    if (skip_) {
+      // The non-zero runs of the columns of L^-1 (below the diagonal) and
+      // of the rows of U^-1 (from the diagonal on).
+      Rows(n, [&](int i) {
+        FindRuns(&lt(i + 1, 1), i + 2, n, lt_runs_[static_cast<size_t>(i) + 1]);
+        FindRuns(&b(i + 1, 1), i + 1, n, b_runs_[static_cast<size_t>(i) + 1]);
+      });
+    }
     // U^-1 L^-1 into a, row by row.
-    if (!Items(n, nn / 2, [&](int, int item) { ProductRow(item + 1); }, [](int) { return 1; })) return false;
+    const double product_work = skip_ ? 4.0 * n + Count(b_runs_) * Count(lt_runs_) * 4.0 / (3.0 * nn) : nn / 2;
+    if (!Items(n, product_work,
+               [&](int slot, int item) {
+                 if (skip_) {
+                   ProductRowSkippingZeros(item + 1, pieces_[static_cast<size_t>(slot)]);
+                 } else {
+                   ProductRow(item + 1);
+                 }
+               },
+               [](int) { return 1; })) {
+      return false;
+    }
     err = 0;
     Rows(n, [&](int i) {
       const double* ar = &a(i + 1, 1);
@@ -214,6 +278,39 @@ class FastInverse {
 
  private:
   static constexpr int kPanel = 24;
+  static constexpr int kChunk = 64;  // columns of a chunk of the updates right of a panel
+  // Zeros between two non-zero runs of a row fewer than this are taken into
+  // one run (a zero term costs less than another run).
+  static constexpr int kGap = 8;
+
+  // The columns first..last (1-based, inclusive) of a row that may hold
+  // non-zero values; outside the runs the row is exactly zero.
+  struct Stretch {
+    int first, last;
+  };
+  using RunList = std::vector<Stretch>;
+
+  // The elements within the runs of the lists.
+  static double Count(const std::vector<RunList>& lists) {
+    double count = 0;
+    for (const RunList& list : lists) {
+      for (const Stretch& r : list) count += r.last - r.first + 1;
+    }
+    return count;
+  }
+
+  // The runs of r[from-1 .. to-1] (1-based columns from..to).
+  static void FindRuns(const double* r, int from, int to, RunList& out) {
+    out.clear();
+    for (int j = from; j <= to; ++j) {
+      if (r[j - 1] == 0.0) continue;
+      if (!out.empty() && j - out.back().last <= kGap) {
+        out.back().last = j;
+      } else {
+        out.push_back({j, j});
+      }
+    }
+  }
 
   double& a(int i, int j) { return a_[static_cast<size_t>(i - 1) * n_ + (j - 1)]; }
   double& b(int i, int j) { return b_[static_cast<size_t>(i - 1) * n_ + (j - 1)]; }
@@ -294,6 +391,7 @@ class FastInverse {
         std::swap(P[k + 1], P[p + 1]);
         std::swap_ranges(&a(k + 1, 1), &a(k + 1, 1) + n, &a(p + 1, 1));
         std::swap_ranges(&pre(k, 0), &pre(k, 0) + (k - k0), &pre(p, 0));
+        std::swap(neg_zero_[static_cast<size_t>(k) + 1], neg_zero_[static_cast<size_t>(p) + 1]);
       }
       const double* rk = &a(k + 1, 1);
       const Extended pivot = rk[k];
@@ -302,19 +400,60 @@ class FastInverse {
         pre(i, k - k0) = ri[k];
         const Extended f = ri[k] / pivot;
         ri[k] = RoundToFloat(f);
-        for (int j = k + 1; j < k1; ++j) ri[j] = RoundToFloat(ri[j] - f * static_cast<Extended>(rk[j]));
+        char& neg_zero = neg_zero_[static_cast<size_t>(i) + 1];
+        if (f == 0.0L && skip_ && !neg_zero) continue;
+        for (int j = k + 1; j < k1; ++j) {
+          ri[j] = RoundToFloat(ri[j] - f * static_cast<Extended>(rk[j]));
+          if (ri[j] == 0.0 && std::signbit(ri[j])) neg_zero = 1;
+        }
       }
     }
     return -1;
   }
 
-  // Row i (0-based) in columns c0..c1-1 receives steps k0 .. k0+steps-1.
-  void UpdateRow(int i, int k0, int steps, int c0, int c1) {
+  // The non-zero columns lo..hi (0-based) of row k0 + t in chunk c right of
+  // the panel (lo > hi: none); all of the chunk when nothing is skipped.
+  struct Span {
+    int lo, hi;
+  };
+  Span& SpanOf(int t, int c) { return spans_[static_cast<size_t>(c) * kPanel + static_cast<size_t>(t)]; }
+  void FindSpan(int row, int t, int c, int c0, int c1) {
+    Span& sp = SpanOf(t, c);
+    if (!skip_) {
+      sp = {c0, c1 - 1};
+      return;
+    }
+    const double* r = &a(row + 1, 1);
+    int lo = c0, hi = c1 - 1;
+    while (lo <= hi && r[lo] == 0.0) ++lo;
+    while (hi >= lo && r[hi] == 0.0) --hi;
+    sp = {lo, hi};
+  }
+
+  // Row i (0-based) receives steps k0 .. k0+steps-1 in the chunks c0..c1-1;
+  // neg_zero: the row holds a -0 right of the steps (set here when it is
+  // given one).
+  void UpdateRow(int i, int k0, int k1, int steps, int chunk0, int chunk1, char& neg_zero) {
     double* ri = &a(i + 1, 1);
     for (int t = 0; t < steps; ++t) {
       const Extended f = Multiplier(i, k0, t);
+      if (f == 0.0L && skip_ && !neg_zero) continue;
       const double* rk = &a(k0 + t + 1, 1);
-      for (int j = c0; j < c1; ++j) ri[j] = RoundToFloat(ri[j] - f * static_cast<Extended>(rk[j]));
+      for (int c = chunk0; c < chunk1; ++c) {
+        int lo, hi;
+        if (neg_zero || !skip_) {
+          lo = k1 + c * kChunk;
+          hi = std::min(n_, lo + kChunk) - 1;
+        } else {
+          const Span sp = SpanOf(t, c);
+          lo = sp.lo;
+          hi = sp.hi;
+        }
+        for (int j = lo; j <= hi; ++j) {
+          ri[j] = RoundToFloat(ri[j] - f * static_cast<Extended>(rk[j]));
+          if (ri[j] == 0.0 && std::signbit(ri[j])) [[unlikely]] neg_zero = 1;
+        }
+      }
     }
   }
 
@@ -324,18 +463,45 @@ class FastInverse {
     const int n = n_;
     if (kend <= k0 || k1 >= n) return true;
     const int width = n - k1;
-    const int chunk = 64;
-    const int chunks = (width + chunk - 1) / chunk;
+    const int chunks = (width + kChunk - 1) / kChunk;
+    spans_.resize(static_cast<size_t>(chunks) * kPanel);
     const double steps = kend - k0;
-    parallel::Failure f = parallel::OrderedFor(chunks, parallel::GrainFor(chunks, chunk * steps * steps / 2), [&](int, int c) {
-      const int c0 = k1 + c * chunk, c1 = std::min(n, c0 + chunk);
-      for (int i = k0 + 1; i < kend; ++i) UpdateRow(i, k0, i - k0, c0, c1);
+    parallel::Failure f = parallel::OrderedFor(chunks, parallel::GrainFor(chunks, kChunk * steps * steps / 2), [&](int, int c) {
+      const int c0 = k1 + c * kChunk, c1 = std::min(n, c0 + kChunk);
+      // The flags of the panel's rows, for this chunk alone (the chunks of a
+      // row run on several threads).
+      char neg_zero[kPanel];
+      for (int i = k0; i < kend; ++i) neg_zero[i - k0] = neg_zero_[static_cast<size_t>(i) + 1];
+      FindSpan(k0, 0, c, c0, c1);
+      for (int i = k0 + 1; i < kend; ++i) {
+        UpdateRow(i, k0, k1, i - k0, c, c + 1, neg_zero[i - k0]);
+        FindSpan(i, i - k0, c, c0, c1);
+      }
       return 0;
     });
     if (f) return false;
     const int rows = n - kend;
-    f = parallel::OrderedFor(rows, parallel::GrainFor(rows, steps * width), [&](int, int r) {
-      UpdateRow(kend + r, k0, kend - k0, k1, n);
+    double row_work = steps * width;
+    if (skip_) {
+      // The rows with a multiplier other than 0 receive the spans.
+      double spans = 0;
+      for (int c = 0; c < chunks; ++c) {
+        for (int t = 0; t < kend - k0; ++t) spans += std::max(0, SpanOf(t, c).hi - SpanOf(t, c).lo + 1);
+      }
+      int busy = 0;
+      for (int i = kend; i < n; ++i) {
+        for (int t = 0; t < kend - k0; ++t) {
+          if (pre(i, t) != 0.0) {
+            ++busy;
+            break;
+          }
+        }
+      }
+      row_work = steps + spans * busy / rows;
+    }
+    f = parallel::OrderedFor(rows, parallel::GrainFor(rows, row_work), [&](int, int r) {
+      const int i = kend + r;
+      UpdateRow(i, k0, k1, kend - k0, 0, chunks, neg_zero_[static_cast<size_t>(i) + 1]);
       return 0;
     });
     return !f;
@@ -346,12 +512,28 @@ class FastInverse {
     const int n = n_;
     col[i + 1] = RoundToFloat(-static_cast<Extended>(a(i + 1, i)));
     lt(i, i + 1) = col[i + 1];
+    // The non-zero elements of the column so far lie in lo..hi.
+    int lo = n + 1, hi = 0;
+    if (col[i + 1] != 0.0) lo = hi = i + 1;
     for (int j = i + 2; j <= n; ++j) {
       const double* rj = &a(j, 1);
       Extended s = 0.0L;
-      for (int l = i + 1; l <= j - 1; ++l) s += static_cast<Extended>(rj[l - 1]) * col[l];
+      if (!skip_) {
+        for (int l = i + 1; l <= j - 1; ++l) s += static_cast<Extended>(rj[l - 1]) * col[l];
+      } else if (lo <= hi) {
+        for (const Stretch& run : l_runs_[static_cast<size_t>(j)]) {
+          if (run.first > hi) break;
+          for (int l = std::max(run.first, lo); l <= std::min(run.last, hi); ++l) {
+            s += static_cast<Extended>(rj[l - 1]) * col[l];
+          }
+        }
+      }
       col[j] = RoundToFloat(-static_cast<Extended>(rj[i - 1]) - s);
       lt(i, j) = col[j];
+      if (col[j] != 0.0) {
+        if (lo > hi) lo = j;
+        hi = j;
+      }
     }
   }
 
@@ -359,12 +541,28 @@ class FastInverse {
   void UpperColumn(int i, double* col) {
     col[i] = RoundToFloat(1.0L / static_cast<Extended>(a(i, i)));
     b(i, i) = col[i];
+    // The non-zero elements of the column so far lie in lo..hi.
+    int lo = i + 1, hi = i;
+    if (col[i] != 0.0) lo = i;
     for (int j = i - 1; j >= 1; --j) {
       const double* rj = &a(j, 1);
       Extended s = 0.0L;
-      for (int l = j + 1; l <= i; ++l) s += static_cast<Extended>(rj[l - 1]) * col[l];
+      if (!skip_) {
+        for (int l = j + 1; l <= i; ++l) s += static_cast<Extended>(rj[l - 1]) * col[l];
+      } else if (lo <= hi) {
+        for (const Stretch& run : u_runs_[static_cast<size_t>(j)]) {
+          if (run.first > hi) break;
+          for (int l = std::max(run.first, lo); l <= std::min(run.last, hi); ++l) {
+            s += static_cast<Extended>(rj[l - 1]) * col[l];
+          }
+        }
+      }
       col[j] = RoundToFloat(-s / static_cast<Extended>(rj[j - 1]));
       b(j, i) = col[j];
+      if (col[j] != 0.0) {
+        if (lo > hi) hi = j;
+        lo = j;
+      }
     }
   }
 
@@ -434,6 +632,102 @@ class FastInverse {
     }
   }
 
+  // ProductRow with the terms of zero factors left out: the sum of element
+  // (i, j) runs over the runs that row i of U^-1 and column j of L^-1 have
+  // in common (pieces: one thread's list of them). Four sums of a single
+  // piece each go side by side over the part they share.
+  void ProductRowSkippingZeros(int i, RunList& pieces) {
+    const int n = n_;
+    const double* u = &b(i, 1);
+    double* ai = &a(i, 1);
+    const RunList& ur = b_runs_[static_cast<size_t>(i)];
+    // Element (i, j): the sum over its pieces, in the order of l.
+    const auto sum_of = [&](int j, Extended s) {
+      const double* lj = &lt(j, 1);
+      for (const Stretch& p : pieces) {
+        for (int l = p.first; l <= p.last; ++l) s += static_cast<Extended>(u[l - 1]) * lj[l - 1];
+      }
+      return s;
+    };
+    const auto store = [&](int j, Extended s) {
+      ai[j - 1] = RoundToFloat(j < i ? s : static_cast<Extended>(u[j - 1]) + s);
+    };
+    // The pieces of element (i, j): runs in common from l = max(i, j + 1).
+    const auto find = [&](int j) {
+      pieces.clear();
+      const RunList& lr = lt_runs_[static_cast<size_t>(j)];
+      const int from = std::max(i, j + 1);
+      size_t x = 0, y = 0;
+      while (x < ur.size() && y < lr.size()) {
+        const int lo = std::max({ur[x].first, lr[y].first, from});
+        const int hi = std::min(ur[x].last, lr[y].last);
+        if (lo <= hi) pieces.push_back({lo, hi});
+        if (ur[x].last < lr[y].last) {
+          ++x;
+        } else {
+          ++y;
+        }
+      }
+    };
+    // Elements whose column of L^-1 has no run within the runs' reach of
+    // row i are sums of nothing: found before the pieces are looked for.
+    const int u_first = ur.empty() ? n + 1 : ur.front().first, u_last = ur.empty() ? 0 : ur.back().last;
+    const auto none = [&](int j) {
+      const RunList& lr = lt_runs_[static_cast<size_t>(j)];
+      return lr.empty() || lr.back().last < std::max(u_first, j + 1) || lr.front().first > u_last;
+    };
+    int j = 1;
+    while (j <= n) {
+      if (none(j)) {
+        store(j, 0.0L);
+        ++j;
+        continue;
+      }
+      // Four elements whose sums are single pieces: side by side.
+      Stretch one[4];
+      int q = 0;
+      for (; q < 4 && j + q <= n; ++q) {
+        find(j + q);
+        if (pieces.size() != 1) break;
+        one[q] = pieces[0];
+      }
+      if (q == 4) {
+        const int cs = std::max({one[0].first, one[1].first, one[2].first, one[3].first});
+        const int ce = std::min({one[0].last, one[1].last, one[2].last, one[3].last});
+        if (cs <= ce) {
+          Extended s[4];
+          const double* lc[4];
+          for (int t = 0; t < 4; ++t) {
+            lc[t] = &lt(j + t, 1);
+            s[t] = 0.0L;
+            for (int l = one[t].first; l < cs; ++l) s[t] += static_cast<Extended>(u[l - 1]) * lc[t][l - 1];
+          }
+          Extended s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+          for (int l = cs - 1; l < ce; ++l) {
+            const Extended ul = u[l];
+            s0 += ul * static_cast<Extended>(lc[0][l]);
+            s1 += ul * static_cast<Extended>(lc[1][l]);
+            s2 += ul * static_cast<Extended>(lc[2][l]);
+            s3 += ul * static_cast<Extended>(lc[3][l]);
+          }
+          s[0] = s0, s[1] = s1, s[2] = s2, s[3] = s3;
+          for (int t = 0; t < 4; ++t) {
+            for (int l = ce + 1; l <= one[t].last; ++l) s[t] += static_cast<Extended>(u[l - 1]) * lc[t][l - 1];
+            store(j + t, s[t]);
+          }
+          j += 4;
+          continue;
+        }
+      }
+      // One element at a time up to the one that broke the group.
+      const int upto = std::min(n, j + std::max(q, 1) - 1);
+      for (; j <= upto; ++j) {
+        find(j);
+        store(j, sum_of(j, 0.0L));
+      }
+    }
+  }
+
   void StoreA() {
     Rows(n_, [&](int i) {
       Float* row = A_.RowPtr(i + 1);
@@ -449,6 +743,11 @@ class FastInverse {
   std::vector<double> a_, b_, lt_;
   std::vector<double> pre_;
   std::vector<std::vector<double>> cols_;
+  bool skip_ = false;                  // every value finite: work on zeros is skipped
+  std::vector<char> neg_zero_;         // per row (1-based): may hold a -0 right of the steps done
+  std::vector<Span> spans_;
+  std::vector<RunList> l_runs_, u_runs_, lt_runs_, b_runs_;
+  std::vector<RunList> pieces_;        // per thread
 };
 
 }  // namespace

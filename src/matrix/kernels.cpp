@@ -23,6 +23,11 @@
 //   their rows into double working copies (exact), the same Extended sums are
 //   formed in the same order, and every value that the general way stores is
 //   rounded to Float at the same step.
+// A sum starts at +0 and, in round to nearest, x + y is -0 only when x and y
+// both are: a running sum is never -0, so adding a term +0 or -0 changes no
+// bit of it. The fast ways therefore leave out the terms of an exact zero
+// whose other factor is finite (its product is such a term and raises no
+// fault); the matrices of the general form are mostly zeros.
 
 namespace {
 
@@ -301,11 +306,22 @@ void MatVec(const FloatMatrix& M, const FloatVector& v, FloatVector& out, int n_
   if (Plain(M)) {
     assert(M.Rows() >= n_rows && M.Cols() >= n_cols);
     std::vector<double> vd(static_cast<size_t>(n_cols));
-    for (int j = 1; j <= n_cols; ++j) vd[j - 1] = Load(v[j]);
+    bool finite = true;
+    for (int j = 1; j <= n_cols; ++j) {
+      vd[j - 1] = Load(v[j]);
+      finite = finite && std::isfinite(vd[j - 1]);
+    }
     parallel::ForRows(n_rows, n_cols, [&](int, int i) {
       const Float* row = M.RowPtr(i);
       Extended s = 0.0L;
-      for (int j = 0; j < n_cols; ++j) s += static_cast<Extended>(Load(row[j])) * vd[j];
+      if (finite) {
+        for (int j = 0; j < n_cols; ++j) {
+          const double x = Load(row[j]);
+          if (x != 0.0) s += static_cast<Extended>(x) * vd[j];
+        }
+      } else {
+        for (int j = 0; j < n_cols; ++j) s += static_cast<Extended>(Load(row[j])) * vd[j];
+      }
       float_fast::Store(out[i], s);
     });
   } else {
@@ -336,9 +352,17 @@ void MatTVec(const FloatMatrix& M, const FloatVector& v, FloatVector& out, int n
     parallel::ForRows(blocks, static_cast<double>(kBlock) * n_in, [&](int, int b) {
       const int i0 = (b - 1) * kBlock, i1 = std::min(n_out, i0 + kBlock);
       for (int j = 1; j <= n_in; ++j) {
-        const Extended vj = Extended(v[j]);
+        const double vd = Load(v[j]);
+        const Extended vj = vd;
         const Float* row = M.RowPtr(j);
-        for (int i = i0; i < i1; ++i) acc[i] += static_cast<Extended>(Load(row[i])) * vj;
+        if (std::isfinite(vd)) {
+          for (int i = i0; i < i1; ++i) {
+            const double x = Load(row[i]);
+            if (x != 0.0) acc[i] += static_cast<Extended>(x) * vj;
+          }
+        } else {
+          for (int i = i0; i < i1; ++i) acc[i] += static_cast<Extended>(Load(row[i])) * vj;
+        }
       }
       for (int i = i0; i < i1; ++i) float_fast::Store(out[i + 1], acc[i]);
     });

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,45 @@ bool LinkUnnamed(int fd, const std::string& path) {
   if (errno != ENOENT) return false;
   // No /proc: the direct form (which needs more privileges).
   return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Opens a plain file for reading; -1 for anything else. The open never
+// waits (a pipe without a writer would block it for good) and the type is
+// checked on what was opened, so a pipe, a device (a link to /dev/zero reads
+// without end) or a directory is refused even when it replaces a file between
+// a check and the read.
+int OpenPlainFile(const std::string& program_path) {
+  if (program_path.empty()) return -1;
+  const int fd = ::open(Resolve(program_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Follows a chain of symbolic links at the last component of a host path to
+// the name it ends at, which need not exist (a dangling link). A relative link
+// is taken from the directory of the link. False with errno ELOOP for a chain
+// that does not end.
+bool FollowLinks(std::string& host) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat lst;
+    if (::lstat(host.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return true;
+    char buf[PATH_MAX];
+    const ssize_t len = ::readlink(host.c_str(), buf, sizeof buf);
+    if (len < 0) return false;
+    if (len == 0 || static_cast<size_t>(len) == sizeof buf) {
+      errno = len == 0 ? ENOENT : ENAMETOOLONG;
+      return false;
+    }
+    const std::string to(buf, static_cast<size_t>(len));
+    host = to[0] == '/' ? to : HostParent(host) + "/" + to;
+  }
+  errno = ELOOP;
+  return false;
 }
 
 }  // namespace
@@ -181,21 +221,30 @@ std::string CanonicalPlace(const std::string& program_path) {
   return out;
 }
 
+namespace {
+constexpr size_t kTickBytes = size_t{1} << 20;
+}  // namespace
+
 bool ReadBytes(const std::string& program_path, std::string& bytes) {
   return ReadBytes(program_path, bytes, std::string::npos);
 }
 
-bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes) {
+bool ReadBytes(const std::string& program_path, std::string& bytes, const std::function<void()>& tick) {
+  return ReadBytes(program_path, bytes, std::string::npos, tick);
+}
+
+bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes,
+               const std::function<void()>& tick) {
   bytes.clear();
-  if (program_path.empty()) return false;
-  int fd = ::open(Resolve(program_path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenPlainFile(program_path);
   if (fd < 0) return false;
+  // A plain file is read into room taken once, not grown chunk by chunk.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return false;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    bytes.reserve(std::min(static_cast<size_t>(st.st_size), max_bytes));
   }
   char buf[65536];
+  size_t next_tick = kTickBytes;
   while (bytes.size() < max_bytes) {
     ssize_t got = ::read(fd, buf, std::min(sizeof buf, max_bytes - bytes.size()));
     if (got < 0) {
@@ -206,19 +255,25 @@ bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_b
     }
     if (got == 0) break;
     bytes.append(buf, static_cast<size_t>(got));
+    if (tick && bytes.size() >= next_tick) {
+      next_tick = bytes.size() + kTickBytes;
+      try {
+        tick();
+      } catch (...) {
+        ::close(fd);
+        throw;
+      }
+    }
   }
   ::close(fd);
   return true;
 }
 
 bool Readable(const std::string& program_path) {
-  if (program_path.empty()) return false;
-  int fd = ::open(Resolve(program_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenPlainFile(program_path);
   if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  return ok;
+  return true;
 }
 
 bool ReadLines(const std::string& program_path, std::vector<std::string>& lines) {
@@ -240,10 +295,19 @@ bool ReadLines(const std::string& program_path, std::vector<std::string>& lines)
   return true;
 }
 
-bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error) {
+bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error,
+                 const std::function<void()>& tick) {
   AtomicFile file;
   if (!file.Open(program_path, error)) return false;
-  file.Append(bytes);
+  if (!tick) {
+    file.Append(bytes);
+  } else {
+    const std::string_view all(bytes);
+    for (size_t done = 0; done < all.size(); done += kTickBytes) {
+      if (!file.Append(all.substr(done, kTickBytes))) break;
+      if (done + kTickBytes < all.size()) tick();  // a file below a MiB never ticks
+    }
+  }
   return file.Commit(error);  // false after a failed Append, with its reason
 }
 
@@ -270,13 +334,12 @@ bool AtomicFile::Open(const std::string& program_path, std::string* error) {
     SetError(error);
     return false;
   }
-  // Writing through a link replaces what it points to, not the link.
-  struct stat lst;
-  if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    if (char* real = ::realpath(target.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
+  // Writing through a link replaces what it points to, not the link, whether
+  // that exists yet or not; the temporary is made beside the real target, so
+  // the rename stays within one directory.
+  if (!FollowLinks(target)) {
+    SetError(error);
+    return false;
   }
   struct stat old;
   const bool had_old = ::stat(target.c_str(), &old) == 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,12 +30,17 @@ bool SamePlace(const std::string& a, const std::string& b);  // both resolve to 
 // spelling. Two paths name one place, existing or not, when these are equal.
 std::string CanonicalPlace(const std::string& program_path);
 
-// Whole-file reads; false when the file cannot be read (missing, a directory,
-// no permission). Lines are split at LF with one CR before it dropped.
+// Whole-file reads; false when the file cannot be read (missing, no
+// permission) or is not a plain file (a directory, a pipe, a device): the
+// open never blocks. Lines are split at LF with one CR before it dropped.
 bool ReadBytes(const std::string& program_path, std::string& bytes);
 // At most the first max_bytes bytes (for a reader that needs only the head of
 // a file the user picked, however large it is).
-bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes);
+// A non-empty tick is called after every MiB read (a long read shows that it
+// goes on).
+bool ReadBytes(const std::string& program_path, std::string& bytes, size_t max_bytes,
+               const std::function<void()>& tick = {});
+bool ReadBytes(const std::string& program_path, std::string& bytes, const std::function<void()>& tick);
 bool ReadLines(const std::string& program_path, std::vector<std::string>& lines);
 // The file can be opened for reading and is a plain file (not a directory);
 // opens and closes it without reading (never blocks on a pipe).
@@ -42,9 +48,13 @@ bool Readable(const std::string& program_path);
 
 // Writes the whole content to a temporary file in the same directory and
 // renames it over the target, so a failed write never leaves a truncated
-// file. False (and the target untouched) on any failure; `error` gets the
-// system's reason ("No space left on device") for the message box.
-bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error = nullptr);
+// file. A symbolic link at the target is written through: what it points to
+// gets the content, also when that does not exist yet, and the link stays.
+// False (and the target untouched) on any failure; `error` gets the system's
+// reason ("No space left on device") for the message box.
+// A non-empty tick is called after every MiB written.
+bool WriteAtomic(const std::string& program_path, const std::string& bytes, std::string* error = nullptr,
+                 const std::function<void()>& tick = {});
 
 // The same write for a file made piece by piece (one too large to be held in
 // memory whole): Open makes a temporary file beside the target, Append writes,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/segment_cut.h"
 
@@ -23,7 +24,15 @@ struct State {
   VJustify vjust = VJustify::kTop;
   int pos_x = 0, pos_y = 0;
   uint64_t version = 0;
+  struct MarkedBox {
+    TextBox box;
+    std::vector<uint8_t> pixels;  // the box's pixels when it was marked
+  };
+  std::vector<MarkedBox> boxes;
 };
+
+// At most this many boxes are kept (the oldest go first).
+constexpr size_t kMaxTextBoxes = 16;
 
 State& G() {
   static State state;
@@ -441,6 +450,42 @@ void OutTextXY(int x, int y, std::string_view text) {
     }
     pen += Advance(c);
   }
+}
+
+namespace {
+
+std::vector<uint8_t> BoxPixels(const TextBox& b) {
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(b.x2 - b.x1 + 1) * (b.y2 - b.y1 + 1));
+  for (int y = b.y1; y <= b.y2; ++y)
+    for (int x = b.x1; x <= b.x2; ++x) out.push_back(static_cast<uint8_t>(Read(x, y)));
+  return out;
+}
+
+}  // namespace
+
+void MarkTextBox(int x1, int y1, int x2, int y2, std::string_view text, int colour, int fill) {
+  State& g = G();
+  TextBox b;
+  b.x1 = std::max(0, std::min(x1, x2) + g.view.x1);
+  b.y1 = std::max(0, std::min(y1, y2) + g.view.y1);
+  b.x2 = std::min(kWidth - 1, std::max(x1, x2) + g.view.x1);
+  b.y2 = std::min(kHeight - 1, std::max(y1, y2) + g.view.y1);
+  if (b.x1 > b.x2 || b.y1 > b.y2) return;
+  b.text = std::string(text);
+  b.colour = Colour16(colour);
+  b.fill = Colour16(fill);
+  if (g.boxes.size() == kMaxTextBoxes) g.boxes.erase(g.boxes.begin());
+  std::vector<uint8_t> pixels = BoxPixels(b);
+  g.boxes.push_back({std::move(b), std::move(pixels)});
+}
+
+std::vector<TextBox> ShownTextBoxes() {
+  State& g = G();
+  std::erase_if(g.boxes, [](const State::MarkedBox& m) { return BoxPixels(m.box) != m.pixels; });
+  std::vector<TextBox> out;
+  for (const State::MarkedBox& m : g.boxes) out.push_back(m.box);
+  return out;
 }
 
 }  // namespace graphics

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -128,5 +129,19 @@ int TextWidth(std::string_view text);
 int TextHeight(std::string_view text);
 // Draws text in the current colour; (x, y) is the point the justification names.
 void OutTextXY(int x, int y, std::string_view text);
+
+// A box of text over the picture (a message shown over a graph). A display
+// whose character cells are too coarse for the small font writes the text
+// itself over the box's place, for as long as the box's pixels stay as they
+// were when it was marked: putting the picture under it back ends it.
+struct TextBox {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // absolute, inclusive
+  std::string text;
+  int colour = 0, fill = 0;  // the text's colour and the box's
+};
+// Marks the rectangle (viewport-relative, as drawn) as a box holding text.
+void MarkTextBox(int x1, int y1, int x2, int y2, std::string_view text, int colour, int fill);
+// The marked boxes that are still on the screen, oldest first.
+std::vector<TextBox> ShownTextBoxes();
 
 }  // namespace graphics

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/base/run_time_error.h"
 #include "plot/central_difference.h"
 #include "plot/chord_steps.h"
 
@@ -27,6 +28,38 @@ CurvePointSearch NewtonOnDependent(const CurveFrame& fr, CurveFunction& f, int u
   return CurvePointSearch::kNoVertex;
 }
 
+// Whether the two vertices lie beyond opposite edges of the curve box
+// viewport, so that the line between them would cross the whole box.
+bool AcrossTheBox(const CurveFrame& fr, const PixelVertex& a, const PixelVertex& b) {
+  const Extended w = fr.CurveToPixel(1, fr.CMax[1]), h = fr.CurveToPixel(2, fr.CMin[2]);
+  auto across = [](Extended p, Extended q, Extended far) { return (p < 0 && q > far) || (q < 0 && p > far); };
+  return across(a.x, b.x, w) || across(a.y, b.y, h);
+}
+
+// Whether the curve runs on between the curve points A and B (one step of u
+// apart): the point half way in u must exist and lie between them in v. At a
+// pole between A and B it lies beyond one of them, or the function cannot be
+// evaluated there at all. The search starts half way along the chord; a
+// domain error there ends the tracing as anywhere else.
+CurvePointSearch Continuous(const CurveFrame& fr, CurveFunction& f, int u, int v, const Coords& A, const Coords& B,
+                            bool& continuous) {
+  const size_t iu = static_cast<size_t>(u), iv = static_cast<size_t>(v);
+  Coords M = A;
+  M[iu] = (A[iu] + B[iu]) / 2;
+  M[iv] = (A[iv] + B[iv]) / 2;
+  continuous = false;
+  CurvePointSearch found;
+  try {
+    found = NewtonOnDependent(fr, f, u, v, M);
+  } catch (const RunTimeError&) {
+    return CurvePointSearch::kNoVertex;  // an arithmetic fault at the pole itself
+  }
+  if (found != CurvePointSearch::kVertex) return found;
+  const Float lo = std::fmin(A[iv], B[iv]), hi = std::fmax(A[iv], B[iv]);
+  continuous = lo <= M[iv] && M[iv] <= hi;
+  return found;
+}
+
 // The segment from Q to P; false after a domain error.
 bool TraceSegment(const CurveFrame& fr, CurveFunction& f, int u, int v, const Coords& Q, const Coords& P,
                   CurvePolyline& polyline) {
@@ -41,11 +74,27 @@ bool TraceSegment(const CurveFrame& fr, CurveFunction& f, int u, int v, const Co
   polyline.Start();
   ChordSteps steps((P[iu] - Q[iu]) / D);
   bool reached = false, last = false;
+  std::optional<Coords> before;  // the curve point of the vertex appended last
   do {
     if (reached) last = true;
     switch (NewtonOnDependent(fr, f, u, v, R)) {
       case CurvePointSearch::kDomainError: return false;
-      case CurvePointSearch::kVertex: polyline.Append(fr.Vertex(R)); break;
+      case CurvePointSearch::kVertex: {
+        const PixelVertex vertex = fr.Vertex(R);
+        // Beyond opposite edges the two vertices are joined only when the
+        // curve runs on between them: a pole between them is no line.
+        if (before && AcrossTheBox(fr, fr.Vertex(*before), vertex)) {
+          bool continuous = false;
+          if (Continuous(fr, f, u, v, *before, R, continuous) == CurvePointSearch::kDomainError) return false;
+          if (!continuous) {
+            polyline.Finish();
+            polyline.Start();
+          }
+        }
+        polyline.Append(vertex);
+        before = R;
+        break;
+      }
       case CurvePointSearch::kNoVertex: break;
     }
     const Float next = R[iu] + D;

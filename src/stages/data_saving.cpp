@@ -4,6 +4,7 @@
 #include "console/message_box.h"
 #include "console/user_dir.h"
 #include "platform/file_io.h"
+#include "stages/file_work.h"
 #include "stages/setup/source_menu.h"
 
 bool CameFromElsewhere(const DataSource& source, const std::string& target) {
@@ -19,7 +20,9 @@ void ReportWriteFailure(const std::string& path, const std::string& reason) {
 
 bool WriteDataFile(const std::string& path, const std::string& content) {
   std::string reason;
-  if (fileio::WriteAtomic(path, content, &reason)) return true;
+  bool written = false;
+  RunFileWork([&] { written = fileio::WriteAtomic(path, content, &reason, FileWorkTick()); });
+  if (written) return true;
   ReportWriteFailure(path, reason);
   return false;
 }

@@ -4,35 +4,26 @@
 
 #include "text/number_parse.h"
 
-namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-}  // namespace
-
 std::vector<std::string> SplitWords(const std::string& bytes) {
   std::vector<std::string> words;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    while (i < bytes.size() && IsSpace(bytes[i])) ++i;
-    const size_t start = i;
-    while (i < bytes.size() && !IsSpace(bytes[i])) ++i;
-    if (i > start) words.push_back(bytes.substr(start, i - start));
-  }
+  WordReader reader(bytes);
+  std::string_view word;
+  while (reader.Next(word)) words.emplace_back(word);
   return words;
 }
 
-ReadOutcome ReadFloatValues(const std::string& bytes, int64_t count, std::vector<Float>& values) {
+ReadOutcome ReadFloatValues(const std::string& bytes, int64_t count, std::vector<Float>& values, const WorkTick& tick) {
   if (count < 0) count = 0;
   values.assign(static_cast<size_t>(count), Float(0));
-  const std::vector<std::string> words = SplitWords(bytes);
+  WordReader reader(bytes, tick);
+  std::string_view word;
   bool form_error = false;
-  const size_t read = std::min(words.size(), static_cast<size_t>(count));
-  for (size_t k = 0; k < read; ++k) {
-    if (!ConvertFileFloat(words[k], values[k])) form_error = true;
+  int64_t k = 0;  // words seen
+  for (; reader.Next(word); ++k) {
+    if (k < count && !ConvertFileFloat(word, values[static_cast<size_t>(k)])) form_error = true;
   }
   if (form_error) return ReadOutcome::kFormError;
-  if (words.size() != static_cast<size_t>(count)) return ReadOutcome::kCountError;
+  if (k != count) return ReadOutcome::kCountError;
   return ReadOutcome::kOk;
 }
 

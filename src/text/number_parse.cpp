@@ -157,15 +157,147 @@ bool ConvertFloatEntry(const std::string& typed, Float& value) {
   return ConvertUnsignedDecimal(t, negative, value, true);
 }
 
-bool ConvertFileFloat(const std::string& token, Float& value) {
+namespace file_float {
+
+bool Exact(std::string_view token, Float& value) {
   if (token.empty()) return false;
   bool negative = false;
-  std::string t = token;
-  if (t[0] == '+' || t[0] == '-') {
-    negative = t[0] == '-';
-    t.erase(0, 1);
+  if (token[0] == '+' || token[0] == '-') {
+    negative = token[0] == '-';
+    token.remove_prefix(1);
   }
-  return ConvertUnsignedDecimal(t, negative, value, false);
+  return ConvertUnsignedDecimal(std::string(token), negative, value, false);
+}
+
+namespace {
+
+// 10^0 .. 10^27, each exact in the extended type (5^27 < 2^64).
+constexpr Extended kPow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                 1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr uint64_t kPow10Int[20] = {1ull,
+                                    10ull,
+                                    100ull,
+                                    1000ull,
+                                    10000ull,
+                                    100000ull,
+                                    1000000ull,
+                                    10000000ull,
+                                    100000000ull,
+                                    1000000000ull,
+                                    10000000000ull,
+                                    100000000000ull,
+                                    1000000000000ull,
+                                    10000000000000ull,
+                                    100000000000000ull,
+                                    1000000000000000ull,
+                                    10000000000000000ull,
+                                    100000000000000000ull,
+                                    1000000000000000000ull,
+                                    10000000000000000000ull};
+
+// Significant bits of the Float, and the decimal window [10^kMinExp10,
+// 10^kMaxExp10) of values that are normal in the Float and lie inside the
+// entered range, so that only the rounding is left to decide.
+#if KARVO_FLOAT_SIZE == 4
+constexpr int kBits = 24, kMinExp10 = -37, kMaxExp10 = 38;
+#elif KARVO_FLOAT_SIZE == 6
+constexpr int kBits = 40, kMinExp10 = -38, kMaxExp10 = 38;
+#else
+constexpr int kBits = 53, kMinExp10 = -307, kMaxExp10 = 308;
+#endif
+
+}  // namespace
+
+// The mantissa digits go into a 64-bit integer M (at most 19 significant
+// digits), so the value is M * 10^E. The extended product or quotient of M
+// and powers of ten is off by less than one unit in its last place for each
+// rounding it took; the Float takes the nearest of its values to it, which is
+// the nearest to the exact value unless the extended result lies within that
+// error of a point halfway between two Float values. Those few are left to
+// the exact conversion, as is everything out of the common form.
+bool Quick(std::string_view token, Float& value) {
+  const char* p = token.data();
+  const char* const end = p + token.size();
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  uint64_t m = 0;
+  int digits = 0;    // significant digits in m
+  int pending = 0;   // zeros after the last non-zero digit, not yet in m
+  int fraction = 0;  // digits after the point
+  int mantissa = 0;  // all mantissa digits
+  bool point = false;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!IsDigit(c)) break;
+    ++mantissa;
+    if (point) ++fraction;
+    if (c == '0') {
+      if (digits > 0) ++pending;
+      continue;
+    }
+    if (digits + pending + 1 > 19) return false;
+    m = m * kPow10Int[pending + 1] + static_cast<uint64_t>(c - '0');
+    digits += pending + 1;
+    pending = 0;
+  }
+  if (mantissa == 0) return false;
+  int exponent = 0;
+  if (p < end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    bool exp_negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+      exp_negative = *p == '-';
+      ++p;
+    }
+    const char* const first = p;
+    for (; p < end && IsDigit(*p); ++p) {
+      exponent = exponent * 10 + (*p - '0');
+      if (exponent > 99999) return false;
+    }
+    if (p == first) return false;
+    if (exp_negative) exponent = -exponent;
+  }
+  if (p != end) return false;
+
+  Extended x = 0;
+  if (m != 0) {
+    int e = pending + exponent - fraction;  // the value is m * 10^e
+    if (digits - 1 + e < kMinExp10 || digits + e > kMaxExp10) return false;
+    x = static_cast<Extended>(m);  // exact
+    int roundings = 0;
+    for (; e > 27; e -= 27, ++roundings) x *= kPow10[27];
+    for (; e < -27; e += 27, ++roundings) x /= kPow10[27];
+    if (e > 0) {
+      x *= kPow10[e];
+      ++roundings;
+    } else if (e < 0) {
+      x /= kPow10[-e];
+      ++roundings;
+    }
+    uint64_t significand = 0;  // the 64 bits of x, the leading one included
+    std::memcpy(&significand, &x, sizeof significand);
+    constexpr int kDropped = 64 - kBits;
+    const uint64_t low = significand & ((uint64_t{1} << kDropped) - 1);
+    const uint64_t half = uint64_t{1} << (kDropped - 1);
+    const uint64_t off = low > half ? low - half : half - low;
+    if (off <= static_cast<uint64_t>(2 * roundings + 2)) return false;
+  }
+  value = negative ? Float(-x) : Float(x);
+  return true;
+}
+
+}  // namespace file_float
+
+bool ConvertFileFloat(std::string_view token, Float& value) {
+  return file_float::Quick(token, value) || file_float::Exact(token, value);
 }
 
 bool ConvertInt32(const std::string& text, int32_t& value, bool allow_blanks) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/base/float.h"
 
@@ -37,7 +38,17 @@ bool ConvertFloatEntry(const std::string& typed, Float& value);
 // One number of a data file: an optional sign and a plain decimal number of any
 // length; a non-zero value must lie in the entered range. `value` changes only
 // on success.
-bool ConvertFileFloat(const std::string& token, Float& value);
+bool ConvertFileFloat(std::string_view token, Float& value);
+
+// The two ways ConvertFileFloat takes (tests compare them): the quick one
+// decides a number of at most 19 significant digits well inside the range of
+// the Float, and answers false, leaving value alone, for any text it leaves to
+// the exact one (also every text that is refused); the exact one decides
+// every text.
+namespace file_float {
+bool Quick(std::string_view token, Float& value);
+bool Exact(std::string_view token, Float& value);
+}  // namespace file_float
 
 // A decimal integer with an optional sign (blanks around it allowed when
 // `allow_blanks`). False for anything else or outside the 32-bit range.

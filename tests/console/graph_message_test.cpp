@@ -77,6 +77,36 @@ TEST(GraphMessage, DrawsTheBoxAndPutsThePictureBack) {
   EXPECT_EQ(graphics::GetColor(), graphics::kYellow);
 }
 
+// A display without pixels writes the box's words itself: the box is
+// marked with its text and colours while it waits, and no longer once the
+// picture under it is back.
+TEST(GraphMessage, MarksItsBoxWithItsWordsWhileItStands) {
+  headless::Session s;
+  DrawPicture();
+  const std::string text = "Graph saved in plot001.bmp";
+  graphics::SetTextSize(4);
+  const int w = graphics::TextWidth(text) + 8, h = graphics::TextHeight(text) + 8;
+  const int x1 = (639 - w) / 2, y1 = 239;
+  std::vector<graphics::TextBox> during;
+  s.Wait(10).KeyWhen(
+      [&] {
+        during = graphics::ShownTextBoxes();
+        return true;
+      },
+      'x');
+  GraphShown graph;
+  GraphMessage(text, 4);
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].text, text);
+  EXPECT_EQ(during[0].x1, x1);
+  EXPECT_EQ(during[0].y1, y1);
+  EXPECT_EQ(during[0].x2, x1 + w);
+  EXPECT_EQ(during[0].y2, y1 + h);
+  EXPECT_EQ(during[0].colour, graphics::kYellow);
+  EXPECT_EQ(during[0].fill, graphics::kBlue);
+  EXPECT_TRUE(graphics::ShownTextBoxes().empty());
+}
+
 TEST(GraphMessage, WaitsForTheReleaseOfTheLeftButton) {
   headless::Session s;
   DrawPicture();

@@ -135,6 +135,12 @@ TEST_F(NumberField, ValuesOutsideTheRangeAreRefusedLikeAWrongForm) {
       // Just above the square root of the largest Float (3.40E38, 1.70E38, 1.80E308).
       {ValueRange::kUncertainty, kFloatSize == 4 ? "1.85E19" : kFloatSize == 6 ? "1.31E19" : "1.35E154", "0.25",
        0.25L},
+      // A nonzero uncertainty whose square rounds to 0 in Float would make its
+      // coordinate exact: refused; the smallest kept ones square to a nonzero
+      // Float (the least of 1.4E-45 denormal, 2.9E-39, 4.9E-324 denormal).
+      {ValueRange::kUncertainty, kFloatSize == 4 ? "1E-23" : kFloatSize == 6 ? "1E-20" : "1E-300",
+       kFloatSize == 4 ? "1E-22" : kFloatSize == 6 ? "6E-20" : "1E-160",
+       Extended(Float(kFloatSize == 4 ? 1E-22L : kFloatSize == 6 ? 6E-20L : 1E-160L))},
       {ValueRange::kCorrelation, "1.0001", "-1", -1},
       {ValueRange::kCorrelation, "-1.5", "1", 1},
   };
@@ -159,6 +165,30 @@ TEST(ValueRanges, UncertaintiesWhoseSquareFitsAndCoefficientsOfAtMostOne) {
   EXPECT_TRUE(WithinRange(Float(root_max * (1 - 1E-6L)), ValueRange::kUncertainty));
   EXPECT_FALSE(WithinRange(Float(root_max * (1 + 1E-6L)), ValueRange::kUncertainty));
   EXPECT_FALSE(WithinRange(Float(-1E-30L), ValueRange::kUncertainty));
+  EXPECT_TRUE(WithinRange(Float(1E-19L), ValueRange::kUncertainty));
+}
+
+// The square of an uncertainty that is not 0 must not be 0 in Float: by Float
+// size, values whose square lies below half the least positive Float (1.4E-45
+// and 4.9E-324 denormal, 2.9E-39 in the 6-byte format without denormals) are
+// refused, those just above kept.
+TEST(ValueRanges, UncertaintiesWhoseSquareWouldBeZeroAreRefused) {
+  struct Case {
+    Extended x;
+    bool kept;
+  };
+#if KARVO_FLOAT_SIZE == 4
+  const Case cases[] = {{1E-23L, false}, {2E-23L, false}, {3E-23L, true}, {1E-22L, true}, {1E-45L, false}};
+#elif KARVO_FLOAT_SIZE == 6
+  const Case cases[] = {{1E-20L, false}, {5E-20L, false}, {6E-20L, true}, {1E-19L, true}, {0x1p-128L, false}};
+#else
+  const Case cases[] = {{1E-300L, false}, {1E-162L, false}, {1E-160L, true}, {1E-150L, true}, {5E-324L, false}};
+#endif
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithinRange(Float(c.x), ValueRange::kUncertainty), c.kept) << static_cast<double>(c.x);
+    EXPECT_EQ(WithinRange(Float(-c.x), ValueRange::kUncertainty), false) << static_cast<double>(c.x);
+  }
+  EXPECT_TRUE(WithinRange(Float(0), ValueRange::kUncertainty));
   EXPECT_TRUE(WithinRange(Float(-1), ValueRange::kCorrelation));
   EXPECT_TRUE(WithinRange(Float(1), ValueRange::kCorrelation));
   EXPECT_FALSE(WithinRange(Float(1 + 1E-6L), ValueRange::kCorrelation));

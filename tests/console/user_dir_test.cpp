@@ -327,6 +327,50 @@ TEST_F(UserDirTest, EnterSourceDirectoryRepeatsTheStageOnTheSecondAnswer) {
   EXPECT_TRUE(s_.ScriptDone());
 }
 
+// A name of two dots is refused in both dialogs, so a user directory never
+// climbs out of the directory its path starts from; a path beyond 78
+// characters (the dialogs keep 79 of what is typed) gets the same message of
+// the name rules, which covers the length as well. Nothing is created.
+TEST_F(UserDirTest, TwoDotsAndPathsBeyond78CharactersAreRefusedByTheNameRules) {
+  std::string n79;
+  for (int i = 0; i < 8; ++i) n79 += "ABCDEFGH/";
+  n79 += "ABCDEFG";
+  ASSERT_EQ(n79.size(), 79u);
+  const std::string n100 = n79 + std::string(21, 'X');
+  fs::create_directories("in/DATA");
+  fs::current_path("in");
+  const std::vector<std::string> refused = {"..", "../x", "DATA/..", "DATA/../..", "DATA\\..\\y", n79, n100};
+
+  for (const std::string& name : refused) {
+    s_.Line(name);
+    Answer("Directory name must consist of letters,numerals", kEnter);
+  }
+  s_.Line("ok");
+  std::string dir;
+  EnterUserDirectory(dir);
+  EXPECT_EQ(dir, "ok");
+  ASSERT_EQ(boxes_.size(), refused.size());
+  for (const std::string& box : boxes_) EXPECT_NE(box.find("to the number not greater than  8.3"), std::string::npos);
+
+  boxes_.clear();
+  for (const std::string& name : refused) {
+    s_.Line(name);
+    Answer("The name consists of more than 8.3 signs:", kEnter);
+  }
+  s_.Line("data");
+  bool restart = true;
+  EnterSourceDirectory(dir, restart);
+  EXPECT_FALSE(restart);
+  EXPECT_EQ(dir, "data");
+  EXPECT_EQ(boxes_.size(), refused.size());
+
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"DATA", "ok"}));
+  EXPECT_EQ(Entries(".."), std::vector<std::string>{"in"});
+  EXPECT_TRUE(fs::is_empty("DATA"));
+  EXPECT_TRUE(s_.ScriptDone());
+  fs::current_path(dir_);
+}
+
 TEST_F(UserDirTest, FileAvailableReportsEveryFileThatCannotBeRead) {
   Put("Points.dat", "1 2");
   fs::create_directories("adir");

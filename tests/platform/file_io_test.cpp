@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,6 +106,33 @@ TEST_F(FileIoTest, ReadsRefuseMissingFilesAndDirectories) {
   EXPECT_FALSE(fileio::ReadLines("SUB", lines));
   EXPECT_TRUE(lines.empty());
   EXPECT_FALSE(fileio::ReadBytes("", bytes));
+}
+
+// A pipe blocks an open without O_NONBLOCK until a writer comes (for good:
+// keys, Ctrl+C included, are not read meanwhile) and a link to /dev/zero reads
+// without end: both are refused at once, like a missing file. A hang here
+// fails by the short timeout of the tests named "...WithoutBlocking".
+TEST_F(FileIoTest, PipesAndDevicesAreRefusedWithoutBlocking) {
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  fs::create_symlink("/dev/zero", "zero");
+  fs::create_symlink("pipe", "to_pipe");
+  Put("plain", "data");
+  fs::create_symlink("plain", "to_plain");
+  for (const char* name : {"pipe", "PIPE", "zero", "to_pipe"}) {
+    std::string bytes = "stale";
+    std::vector<std::string> lines{"stale"};
+    EXPECT_FALSE(fileio::ReadBytes(name, bytes)) << name;
+    EXPECT_TRUE(bytes.empty()) << name;
+    EXPECT_FALSE(fileio::ReadBytes(name, bytes, 16)) << name;
+    EXPECT_FALSE(fileio::ReadLines(name, lines)) << name;
+    EXPECT_TRUE(lines.empty()) << name;
+    EXPECT_FALSE(fileio::Readable(name)) << name;
+  }
+  // A link to a plain file is read as the file.
+  std::string bytes;
+  EXPECT_TRUE(fileio::ReadBytes("TO_PLAIN", bytes));
+  EXPECT_EQ(bytes, "data");
+  EXPECT_TRUE(fileio::Readable("to_plain"));
 }
 
 TEST_F(FileIoTest, ReadableOnlyForPlainFiles) {
@@ -236,6 +264,61 @@ TEST_F(FileIoTest, NamedTemporaryServesWhereUnnamedFilesAreRefused) {
   ASSERT_TRUE(fileio::WriteAtomic("BIG.DAT", "newer", &err)) << err;
   EXPECT_EQ(Get("big.dat"), "newer");
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"big.dat"}));
+}
+
+// A result file may be a link to a place elsewhere: the write goes to what
+// the link points to, whether that exists yet or not, and the link stays. The
+// temporary is made beside the real target (so the rename stays atomic),
+// with named temporaries as with unnamed ones.
+TEST_F(FileIoTest, WriteAtomicWritesThroughLiveAndDanglingLinks) {
+  for (const bool unnamed : {true, false}) {
+    struct Mode {
+      explicit Mode(bool u) { fileio::detail::UnnamedTemporaries = u; }
+      ~Mode() { fileio::detail::UnnamedTemporaries = true; }
+    } mode(unnamed);
+    SCOPED_TRACE(unnamed ? "unnamed temporaries" : "named temporaries");
+    fs::remove_all("real");
+    fs::remove_all("res");
+    fs::create_directories("real");
+    fs::create_directories("res");
+    Put("real/live.dat", "old");
+    fs::create_symlink("../real/live.dat", "res/live.dat");  // relative to the link's directory
+    fs::create_symlink("../real/new.dat", "res/dangling.dat");
+    fs::create_symlink(fs::absolute("real/chain.dat").string(), "res/second");
+    fs::create_symlink("second", "res/chain.dat");  // a link to a dangling link
+    for (const char* name : {"RES/live.dat", "res/dangling.dat", "res/chain.dat"}) {
+      fileio::AtomicFile file;
+      ASSERT_TRUE(file.Open(name)) << name;
+      ASSERT_TRUE(file.Append(std::string("new ") + name));
+      if (!unnamed) {
+        EXPECT_EQ(Entries("res").size(), 4u) << "no temporary beside the link: " << name;
+      }
+      ASSERT_TRUE(file.Commit()) << name;
+    }
+    EXPECT_EQ(Get("real/live.dat"), "new RES/live.dat");
+    EXPECT_EQ(Get("real/new.dat"), "new res/dangling.dat");
+    EXPECT_EQ(Get("real/chain.dat"), "new res/chain.dat");
+    for (const char* link : {"res/live.dat", "res/dangling.dat", "res/chain.dat", "res/second"}) {
+      EXPECT_TRUE(fs::is_symlink(link)) << link << " stays a link";
+    }
+    EXPECT_EQ(fs::read_symlink("res/dangling.dat"), "../real/new.dat");
+    EXPECT_EQ(Entries("real"), (std::vector<std::string>{"chain.dat", "live.dat", "new.dat"}));
+    EXPECT_EQ(Entries("res"), (std::vector<std::string>{"chain.dat", "dangling.dat", "live.dat", "second"}));
+  }
+}
+
+// A link that leads nowhere writable fails like any write, and is left as it was.
+TEST_F(FileIoTest, WriteAtomicThroughALinkThatCannotBeFollowed) {
+  fs::create_symlink("nodir/file.dat", "lost.dat");
+  fs::create_symlink("loop.dat", "loop.dat");
+  std::string err;
+  EXPECT_FALSE(fileio::WriteAtomic("lost.dat", "x", &err));
+  EXPECT_EQ(err, "No such file or directory");
+  EXPECT_FALSE(fileio::WriteAtomic("loop.dat", "x", &err));
+  EXPECT_EQ(err, "Too many levels of symbolic links");
+  EXPECT_EQ(fs::read_symlink("lost.dat"), "nodir/file.dat");
+  EXPECT_EQ(fs::read_symlink("loop.dat"), "loop.dat");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"loop.dat", "lost.dat"}));
 }
 
 TEST_F(FileIoTest, DirectoryWritableNeverTouchesAnExistingGarbageFile) {

@@ -2,6 +2,8 @@
 // rectangles, bars, flood fill, saved images and the stroked font.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/graphics.h"
 
 namespace g = graphics;
@@ -18,6 +20,34 @@ class Graphics : public ::testing::Test {
     return n;
   }
 };
+
+// A marked box stands while its pixels are as they were marked: a pixel
+// drawn in it, or the picture put back over it, ends it; one beside it does
+// not. Marks are in viewport coordinates, kept absolute.
+TEST_F(Graphics, AMarkedTextBoxStandsWhileItsPixelsStay) {
+  g::SetColor(g::kYellow);
+  g::SetViewport(100, 100, 300, 200, true);
+  g::Image under;
+  g::GetImage(10, 10, 60, 30, under);
+  g::Rectangle(10, 10, 60, 30);
+  g::MarkTextBox(10, 10, 60, 30, "Saved", g::kYellow, g::kBlue);
+  std::vector<g::TextBox> shown = g::ShownTextBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].x1, 110);
+  EXPECT_EQ(shown[0].y1, 110);
+  EXPECT_EQ(shown[0].x2, 160);
+  EXPECT_EQ(shown[0].y2, 130);
+  EXPECT_EQ(shown[0].text, "Saved");
+  g::PutPixel(61, 31, g::kRed);  // beside it
+  EXPECT_EQ(g::ShownTextBoxes().size(), 1u);
+  g::PutImage(10, 10, under);
+  EXPECT_TRUE(g::ShownTextBoxes().empty());
+  // Drawn again and marked again, then a pixel drawn in it.
+  g::Rectangle(10, 10, 60, 30);
+  g::MarkTextBox(10, 10, 60, 30, "Saved", g::kYellow, g::kBlue);
+  g::PutPixel(30, 20, g::kRed);
+  EXPECT_TRUE(g::ShownTextBoxes().empty());
+}
 
 TEST_F(Graphics, StartState) {
   EXPECT_EQ(g::GetMaxX(), 639);

@@ -1,6 +1,7 @@
 // What generated problems are made of: values rounded to 6 significant digits
-// (as a data file holds them) and normal deviates of a fixed-seed generator
-// (Box-Muller, so that every platform draws the same numbers).
+// (as a data file holds them), deviates of a fixed-seed generator, and a
+// cosine and sine. No libm function whose last bits vary between machines
+// goes into them, so every machine draws the same problems.
 #pragma once
 
 #include <cmath>
@@ -19,5 +20,30 @@ struct Noise {
   explicit Noise(uint64_t seed) : rng(seed) {}
   std::mt19937_64 rng;
   double Uniform() { return (static_cast<double>(rng() >> 11) + 0.5) / 9007199254740992.0; }
-  double Normal() { return std::sqrt(-2 * std::log(Uniform())) * std::cos(6.283185307179586 * Uniform()); }
+  // The sum of twelve uniform deviates less 6: mean 0, variance 1, close
+  // enough to normal for test data, and made of additions alone.
+  double Normal() {
+    double sum = -6;
+    for (int i = 0; i < 12; ++i) sum += Uniform();
+    return sum;
+  }
 };
+
+// cos and sin of a moderate angle (|t| up to about 7) by their Taylor series:
+// within about 1E-14 of the true values, and the same bits everywhere.
+inline double SeriesCos(double t) {
+  double term = 1, sum = 1;
+  for (int k = 1; k <= 40; ++k) {
+    term *= -t * t / ((2 * k - 1) * (2 * k));
+    sum += term;
+  }
+  return sum;
+}
+inline double SeriesSin(double t) {
+  double term = t, sum = t;
+  for (int k = 1; k <= 40; ++k) {
+    term *= -t * t / ((2 * k) * (2 * k + 1));
+    sum += term;
+  }
+  return sum;
+}

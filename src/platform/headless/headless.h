@@ -65,7 +65,10 @@ class Session {
   Session& CtrlBreak();                       // Ctrl+C
   Session& MouseMove(int x, int y);           // pixels
   Session& MouseButtons(int buttons);         // press or release (new state)
-  Session& Click(int col, int row);           // move to the cell's pixel, press left, release
+  // Move to the cell's pixel, press left, release: a fast click whose press
+  // and release arrive together, read in turn as the terminal's mouse queue
+  // gives them (each reading takes the next state).
+  Session& Click(int col, int row);
   Session& Wait(int ms);                      // lets virtual time pass
   // A key that becomes available only once ready() holds (checked at each poll);
   // use it to press a key "during" a computation, e.g. when the screen shows a text.

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/graphics.h"
@@ -122,13 +124,55 @@ void FitFourThree(int area_w, int area_h, double aspect, int& w, int& h) {
   h = std::max(h, 1);
 }
 
-// The frame as RGBA in its display colours, scaled to w x h by taking the
-// nearest frame pixel (for an enlargement, which keeps every line sharp and
-// every colour exact).
-std::vector<uint8_t> FrameRgba(int w, int h) {
+// Whether a pixel is widened: any drawn pixel but those of the dark-grey
+// grid, which is dotted to stay faint and widened would cover the box.
+bool Widens(uint8_t pixel) { return pixel != 0 && pixel != graphics::kDarkGray; }
+
+// One pass of WidenedFrame along rows or along columns: every background
+// pixel takes the colour of the nearest widened pixel at most `reach` pixels
+// away along the pass (the earlier one on equal distances).
+std::vector<uint8_t> WidenPass(const std::vector<uint8_t>& in, int reach, bool along_rows) {
+  std::vector<uint8_t> out = in;
+  if (reach <= 0) return out;
+  const int length = along_rows ? kFrameWidth : kFrameHeight;
+  const int lines = along_rows ? kFrameHeight : kFrameWidth;
+  const size_t step = along_rows ? 1 : kFrameWidth;
+  for (int line = 0; line < lines; ++line) {
+    const size_t first = along_rows ? static_cast<size_t>(line) * kFrameWidth : static_cast<size_t>(line);
+    for (int i = 0; i < length; ++i) {
+      const size_t at = first + static_cast<size_t>(i) * step;
+      if (in[at] != 0) continue;
+      for (int d = 1; d <= reach; ++d) {
+        if (i - d >= 0 && Widens(in[at - static_cast<size_t>(d) * step])) {
+          out[at] = in[at - static_cast<size_t>(d) * step];
+          break;
+        }
+        if (i + d < length && Widens(in[at + static_cast<size_t>(d) * step])) {
+          out[at] = in[at + static_cast<size_t>(d) * step];
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// A copy of the frame for the block symbols. A cell shows the cell_w x
+// cell_h frame pixels it covers in two colours, chosen for the most of them,
+// so a line of one pixel leaves its cells in the background's colour: in the
+// copy every line is widened by a quarter of a cell to each side, across and
+// down (background pixels only, each taking the nearest drawn colour).
+std::vector<uint8_t> WidenedFrame(double cell_w, double cell_h) {
+  const int reach_x = static_cast<int>(cell_w / 4 + 0.5), reach_y = static_cast<int>(cell_h / 4 + 0.5);
+  return WidenPass(WidenPass(graphics::FramePixels(), reach_x, true), reach_y, false);
+}
+
+// The frame (or a copy of it) as RGBA in its display colours, scaled to
+// w x h by taking the nearest frame pixel (for an enlargement, which keeps
+// every line sharp and every colour exact).
+std::vector<uint8_t> FrameRgba(const std::vector<uint8_t>& frame, int w, int h) {
   graphics::Rgb colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = graphics::DisplayRgb(i);
-  const std::vector<uint8_t>& frame = graphics::FramePixels();
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
   for (int y = 0; y < h; ++y) {
     const int fy = y * kFrameHeight / h;
@@ -140,6 +184,54 @@ std::vector<uint8_t> FrameRgba(int w, int h) {
     }
   }
   return rgba;
+}
+
+// The colour sequence of the SGR code `ground` (38 the text, 48 the cell)
+// for a standard colour in the canvas mode of the symbols.
+std::string ColourSequence(int ground, int colour, int canvas_mode) {
+  const graphics::Rgb c = graphics::DisplayRgb(colour);
+  if (canvas_mode == CHAFA_CANVAS_MODE_TRUECOLOR)
+    return "\033[" + std::to_string(ground) + ";2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" +
+           std::to_string(c.b) + "m";
+  if (canvas_mode == CHAFA_CANVAS_MODE_INDEXED_240 || canvas_mode == CHAFA_CANVAS_MODE_INDEXED_256) {
+    // The nearest entry of the 6 x 6 x 6 cube or of the grey ramp.
+    static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+    auto level = [](int v) {
+      int best = 0;
+      for (int i = 1; i < 6; ++i)
+        if (std::abs(kLevels[i] - v) < std::abs(kLevels[best] - v)) best = i;
+      return best;
+    };
+    const int r = level(c.r), g = level(c.g), b = level(c.b);
+    auto distance = [&](int x, int y, int z) {
+      return (x - c.r) * (x - c.r) + (y - c.g) * (y - c.g) + (z - c.b) * (z - c.b);
+    };
+    int index = 16 + 36 * r + 6 * g + b;
+    int best = distance(kLevels[r], kLevels[g], kLevels[b]);
+    for (int i = 0; i < 24; ++i) {
+      const int v = 8 + 10 * i;
+      if (distance(v, v, v) < best) best = distance(v, v, v), index = 232 + i;
+    }
+    return "\033[" + std::to_string(ground) + ";5;" + std::to_string(index) + "m";
+  }
+  // The standard colours in the terminal's order (red before blue).
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int base = kAnsi[colour & 7];
+  if (colour >= 8 && canvas_mode == CHAFA_CANVAS_MODE_INDEXED_16)
+    return "\033[" + std::to_string(ground == 38 ? 90 + base : 100 + base) + "m";
+  return "\033[" + std::to_string(ground - 8 + base) + "m";
+}
+
+// A text as it can stand in `room` cells: characters outside printable
+// ASCII become "?", and a text too long keeps its start and its end.
+std::string CellText(const std::string& text, int room) {
+  std::string shown;
+  for (const char ch : text) shown += ch >= ' ' && ch <= '~' ? ch : '?';
+  const size_t n = static_cast<size_t>(std::max(room, 0));
+  if (shown.size() <= n) return shown;
+  if (n <= 3) return shown.substr(0, n);
+  const size_t head = (n - 3) / 2, tail = n - 3 - head;
+  return shown.substr(0, head) + "..." + shown.substr(shown.size() - tail);
 }
 
 }  // namespace
@@ -238,7 +330,9 @@ void GraphDisplay::Draw() {
                                  static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
     chafa_canvas_config_set_symbol_map(config, symbols);
     chafa_symbol_map_unref(symbols);
-    rgba = FrameRgba(image_w, image_h);
+    rgba = FrameRgba(WidenedFrame(static_cast<double>(kFrameWidth) / canvas_w,
+                                  static_cast<double>(kFrameHeight) / canvas_h),
+                     image_w, image_h);
   } else {
     // The last row stays free: a picture that reached it would scroll the screen.
     int w = 0, h = 0;
@@ -263,7 +357,7 @@ void GraphDisplay::Draw() {
       image_w = canvas_w * cell_w;
       image_h = canvas_h * cell_h;
     }
-    rgba = FrameRgba(image_w, image_h);
+    rgba = FrameRgba(graphics::FramePixels(), image_w, image_h);
   }
   chafa_canvas_config_set_geometry(config, canvas_w, canvas_h);
   ChafaCanvas* canvas = chafa_canvas_new(config);
@@ -284,11 +378,39 @@ void GraphDisplay::Draw() {
       if (nl == std::string_view::npos) break;
       start = nl + 1;
     }
+    WriteAll("\033[0m");
+    DrawTextBoxes(canvas_w, canvas_h);
   } else {
     if (WriteAll("\033[H")) WriteAll(text);
   }
   WriteAll("\033[0m");
   g_string_free(printed, TRUE);
+}
+
+// The boxes over the graph as text cells: the symbols cannot show the small
+// font, so the box's own words are written on the row of its middle,
+// centred on it, in its colours; a box over an earlier one hides it.
+void GraphDisplay::DrawTextBoxes(int canvas_w, int canvas_h) {
+  const std::vector<graphics::TextBox> boxes = graphics::ShownTextBoxes();
+  const int cols = drawn_cols_;
+  std::vector<std::vector<bool>> taken(static_cast<size_t>(std::max(canvas_h, 1)),
+                                       std::vector<bool>(static_cast<size_t>(std::max(cols, 1)), false));
+  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+    const graphics::TextBox& b = *it;
+    const int row = std::clamp((b.y1 + b.y2) / 2 * canvas_h / kFrameHeight, 0, canvas_h - 1);
+    const std::string text = " " + CellText(b.text, cols - 2) + " ";
+    const int width = static_cast<int>(text.size());
+    const int middle = (b.x1 + b.x2) / 2 * canvas_w / kFrameWidth;
+    const int left = std::clamp(middle - width / 2, 0, std::max(cols - width, 0));
+    std::vector<bool>& cells = taken[static_cast<size_t>(row)];
+    bool free = true;
+    for (int c = left; c < left + width && c < cols; ++c) free = free && !cells[static_cast<size_t>(c)];
+    if (!free) continue;
+    for (int c = left; c < left + width && c < cols; ++c) cells[static_cast<size_t>(c)] = true;
+    WriteAll("\033[" + std::to_string(row + 1) + ";" + std::to_string(left + 1) + "H" +
+             ColourSequence(38, b.colour, canvas_mode_) + ColourSequence(48, b.fill, canvas_mode_) + text +
+             "\033[0m");
+  }
 }
 
 }  // namespace terminal

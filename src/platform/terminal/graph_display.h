@@ -2,7 +2,9 @@
 // platform/graphics.h drawn with libchafa, as sixel, kitty or iTerm2 pixels
 // where the terminal shows them, otherwise as Unicode block symbols in the
 // best colour depth the terminal has, scaled to the whole terminal with its
-// 4:3 shape kept.
+// 4:3 shape kept. For the symbols, whose cells are far coarser than a
+// pixel, the lines are widened in a copy of the frame and the boxes of text
+// over the graph are written as characters.
 //
 // What the terminal can show is found once: libchafa's terminal database
 // from the environment and, where that names no pixel format, the terminal's
@@ -45,6 +47,7 @@ class GraphDisplay {
   enum class Pixels { kSymbols, kSixel, kKitty, kIterm2 };
   void Detect(int colours);
   void Draw();  // a write that fails leaves the picture incomplete
+  void DrawTextBoxes(int canvas_w, int canvas_h);
 
   bool detected_ = false;
   bool active_ = false;

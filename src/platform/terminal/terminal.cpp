@@ -20,6 +20,7 @@
 #include <exception>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/base/exit_handler.h"
 #include "platform/cp437.h"
@@ -81,14 +82,6 @@ uint64_t SteadyMs() {
   static const steady_clock::time_point start = steady_clock::now();
   return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
-
-// --- Colours -----------------------------------------------------------------------
-// Screen colour numbers (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
-// 6 brown, 7 light grey, 8..15 their bright forms) to the terminal's.
-constexpr short kCursesBasic[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// The nearest entries of the 256-colour palette to the PC's 16 colours.
-constexpr short kXterm256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
 
 constexpr char kNotice[] = "Please enlarge the terminal to at least 80 x 25 characters.";
 
@@ -156,29 +149,16 @@ Terminal::Terminal() {
   scrollok(stdscr, FALSE);
 
   if (has_colors() && start_color() == OK) {
-    if (COLORS >= 256 && COLOR_PAIRS >= 129) {
-      colour_mode_ = 256;
-    } else if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-      colour_mode_ = 16;
-    } else if (COLOR_PAIRS >= 65) {
-      colour_mode_ = 8;
-    }
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 16; ++fg) {
-        if (colour_mode_ == 256) {
-          init_pair(static_cast<short>(1 + bg * 16 + fg), kXterm256[fg], kXterm256[bg]);
-        } else if (colour_mode_ == 16) {
-          init_pair(static_cast<short>(1 + bg * 16 + fg), static_cast<short>(kCursesBasic[fg & 7] + (fg & 8)),
-                    kCursesBasic[bg]);
-        } else if (colour_mode_ == 8 && fg < 8) {
-          init_pair(static_cast<short>(1 + bg * 8 + fg), kCursesBasic[fg], kCursesBasic[bg]);
-        }
-      }
-    }
+    colour_depth_ = DepthOf(COLORS, COLOR_PAIRS);
+    pairs_ = PairTable(colour_depth_ == ColourDepth::kNone ? 0 : COLOR_PAIRS);
   }
 
+  // Presses and releases only: asked for clicks too, curses would merge a
+  // press and a release that arrive together into one click event.
   mouseinterval(0);
-  mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED | BUTTON3_PRESSED |
+                BUTTON3_RELEASED | REPORT_MOUSE_POSITION,
+            nullptr);
   // ncurses asks only for button reports; motion needs the any-event mode.
   std::fputs(kMouseOn, stdout);
   std::fflush(stdout);
@@ -203,28 +183,34 @@ Terminal::~Terminal() {
 
 // --- Output ---------------------------------------------------------------------------
 
-void Terminal::DrawCell(int row, int col, crt::Cell c) {
+bool Terminal::DrawCell(int row, int col, crt::Cell c) {
   const int fg = c.attr & 0x0F, bg = (c.attr >> 4) & 0x07;
-  attr_t attrs = A_NORMAL;
+  CellLook look = LookOf(colour_depth_, fg, bg);
   short pair = 0;
-  switch (colour_mode_) {
-    case 256:
-    case 16:
-      pair = static_cast<short>(1 + bg * 16 + fg);
-      break;
-    case 8:
-      pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-      if (fg & 8) attrs |= A_BOLD;
-      break;
-    default:
-      if (bg > (fg & 7)) attrs |= A_REVERSE;
-      if (fg & 8) attrs |= A_BOLD;
+  bool coloured = true;
+  if (look.coloured) {
+    const PairTable::Choice choice = pairs_.For(look.fg, look.bg, [this](std::vector<bool>& shown) {
+      for (const auto& line : shown_pair_)
+        for (const short p : line) shown[static_cast<size_t>(p)] = true;
+    });
+    if (choice.pair == 0) {
+      look = LookOf(ColourDepth::kNone, fg, bg);
+      coloured = false;
+    } else {
+      if (choice.define) init_pair(choice.pair, look.fg, look.bg);
+      pair = choice.pair;
+    }
   }
+  attr_t attrs = A_NORMAL;
+  if (look.bold) attrs |= A_BOLD;
+  if (look.reverse) attrs |= A_REVERSE;
   if (c.attr & 0x80) attrs |= A_BLINK;
   wchar_t text[2] = {static_cast<wchar_t>(cp437::ToUnicode(c.ch)), L'\0'};
   cchar_t cc;
   setcchar(&cc, text, attrs, pair, nullptr);
   mvadd_wch(row, col, &cc);
+  shown_pair_[static_cast<size_t>(row)][static_cast<size_t>(col)] = pair;
+  return coloured;
 }
 
 void Terminal::Present() {
@@ -252,17 +238,20 @@ void Terminal::Present() {
   const crt::ConsoleState& s = state;
   // No pointer before the terminal has reported where the mouse is.
   const bool pointer = pointer_shown_ && mouse_reported_;
-  const int px = pointer ? std::clamp(mouse_.x / 8, 0, crt::kScreenCols - 1) : -1;
-  const int py = pointer ? std::clamp(mouse_.y / 8, 0, crt::kScreenRows - 1) : -1;
+  const crt::MouseState at = mouse_.Newest();
+  const int px = pointer ? std::clamp(at.x / 8, 0, crt::kScreenCols - 1) : -1;
+  const int py = pointer ? std::clamp(at.y / 8, 0, crt::kScreenRows - 1) : -1;
   if (shown_valid_ && s.version == shown_version_ && px == shown_pointer_x_ && py == shown_pointer_y_) return;
   last_present_ms_ = SteadyMs();
+  // The screen is blank when it is drawn anew: no cell shows a pair.
+  if (!shown_valid_) shown_pair_ = {};
   for (int y = 0; y < crt::kScreenRows; ++y) {
     for (int x = 0; x < crt::kScreenCols; ++x) {
       crt::Cell c = s.cells[y][x];
       // The mouse pointer is the cell with its colours inverted, as on a PC.
       if (x == px && y == py) c.attr = static_cast<uint8_t>(c.attr ^ 0x77);
-      if (shown_valid_ && c == shown_[y][x]) continue;
-      DrawCell(y, x, c);
+      if (shown_valid_ && c == shown_[y][x] && !without_pair_[y][x]) continue;
+      without_pair_[y][x] = !DrawCell(y, x, c);
       shown_[y][x] = c;
     }
   }
@@ -302,7 +291,10 @@ void Terminal::ReadInput() {
   };
   bool hidden = too_small();
   const size_t keys_before = keys_.size();
-  const int buttons_before = mouse_.buttons;
+  struct Report {
+    int x, y, pressed, released;
+  };
+  std::vector<Report> reports;
   // A bounded pass: enough for a burst of typing or mouse motion, never endless.
   for (int i = 0; i < 256; ++i) {
     wint_t ch = 0;
@@ -311,18 +303,23 @@ void Terminal::ReadInput() {
     if (kind == KEY_CODE_YES) {
       uint8_t scan = 0;
       if (ch == KEY_MOUSE) {
+        // One KEY_MOUSE stands for every report that had arrived; curses
+        // hands them out newest first.
+        const size_t first = reports.size();
         MEVENT event;
         while (getmouse(&event) == OK) {
           mouse_reported_ = true;
-          mouse_.x = std::clamp(event.x, 0, crt::kScreenCols - 1) * 8;
-          mouse_.y = std::clamp(event.y, 0, crt::kScreenRows - 1) * 8;
-          if (event.bstate & BUTTON1_PRESSED) mouse_.buttons |= 1;
-          if (event.bstate & BUTTON1_RELEASED) mouse_.buttons &= ~1;
-          if (event.bstate & BUTTON3_PRESSED) mouse_.buttons |= 2;
-          if (event.bstate & BUTTON3_RELEASED) mouse_.buttons &= ~2;
-          if (event.bstate & BUTTON2_PRESSED) mouse_.buttons |= 4;
-          if (event.bstate & BUTTON2_RELEASED) mouse_.buttons &= ~4;
+          Report r{std::clamp(event.x, 0, crt::kScreenCols - 1) * 8, std::clamp(event.y, 0, crt::kScreenRows - 1) * 8,
+                   0, 0};
+          if (event.bstate & BUTTON1_PRESSED) r.pressed |= 1;
+          if (event.bstate & BUTTON1_RELEASED) r.released |= 1;
+          if (event.bstate & BUTTON3_PRESSED) r.pressed |= 2;
+          if (event.bstate & BUTTON3_RELEASED) r.released |= 2;
+          if (event.bstate & BUTTON2_PRESSED) r.pressed |= 4;
+          if (event.bstate & BUTTON2_RELEASED) r.released |= 4;
+          reports.push_back(r);
         }
+        std::reverse(reports.begin() + static_cast<std::ptrdiff_t>(first), reports.end());
       } else if (ch == KEY_RESIZE) {
         clear();
         shown_valid_ = false;
@@ -353,8 +350,8 @@ void Terminal::ReadInput() {
                                     [](const crt::Key& k) { return k.code == 3; });
     keys_.resize(keys_before);
     if (ctrl_c) keys_.push_back(crt::Key{3, 0});
-    mouse_.buttons &= buttons_before;
   }
+  for (const Report& r : reports) mouse_.Report(r.x, r.y, hidden ? 0 : r.pressed, r.released);
 }
 
 void Terminal::Poll(bool force) {
@@ -380,14 +377,16 @@ void Terminal::TakeKey() {
   if (!keys_.empty()) keys_.pop_front();
 }
 
+// Each reading takes the next state the terminal reported, so a loop that
+// reads the mouse sees every press and release in turn.
 crt::MouseState Terminal::ReadMouse() {
   Poll(false);
-  return mouse_;
+  mouse_read_since_idle_ = true;
+  return mouse_.Take();
 }
 
 void Terminal::SetMousePos(int x, int y) {
-  mouse_.x = std::clamp(x, 0, crt::kScreenCols * 8 - 1);
-  mouse_.y = std::clamp(y, 0, crt::kScreenRows * 8 - 1);
+  mouse_.MoveTo(std::clamp(x, 0, crt::kScreenCols * 8 - 1), std::clamp(y, 0, crt::kScreenRows * 8 - 1));
 }
 
 void Terminal::PointerVisibility(bool shown) { pointer_shown_ = shown; }
@@ -422,6 +421,10 @@ void Terminal::Delay(int ms) {
 }
 
 void Terminal::Idle() {
+  // A loop that waits for keys alone lets the mouse states pass, one each
+  // time, so that old clicks are not kept for a later box.
+  if (!mouse_read_since_idle_) mouse_.Take();
+  mouse_read_since_idle_ = false;
   Present();
   Poll(true);
   if (!keys_.empty()) return;

@@ -20,7 +20,9 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/terminal/colour_pairs.h"
 #include "platform/terminal/graph_display.h"
+#include "platform/terminal/mouse_queue.h"
 
 namespace terminal {
 
@@ -54,15 +56,16 @@ class Terminal : public crt::Backend {
   void Poll(bool force);      // reads what the terminal has sent, without waiting
   void ReadInput();           // one pass over the pending input
   void CheckSignals();        // ends the program in order after SIGTERM/SIGHUP
-  void DrawCell(int row, int col, crt::Cell c);
+  bool DrawCell(int row, int col, crt::Cell c);  // false: drawn without its colours
   void PresentGraph();        // Present while the graph is shown
   void RedrawText();          // after the graph: every cell and the cursor anew
   void Bell();
 
   crt::Backend* previous_ = nullptr;
   std::deque<crt::Key> keys_;
-  crt::MouseState mouse_;
+  MouseQueue mouse_;
   bool mouse_reported_ = false;  // the terminal has sent a mouse position
+  bool mouse_read_since_idle_ = false;
   bool pointer_shown_ = false;
   uint64_t last_poll_ms_ = 0;
   uint64_t last_present_ms_ = 0;
@@ -75,7 +78,12 @@ class Terminal : public crt::Backend {
   int shown_pointer_x_ = -1, shown_pointer_y_ = -1;
   bool notice_ = false;
   int cursor_visibility_ = -1;
-  int colour_mode_ = 0;  // 0 none, 8, 16 or 256 colours
+  ColourDepth colour_depth_ = ColourDepth::kNone;
+  PairTable pairs_{0};
+  // The pair each cell is drawn with, and the cells drawn without their
+  // colours for want of a free pair (tried again at the next change).
+  std::array<std::array<short, crt::kScreenCols>, crt::kScreenRows> shown_pair_{};
+  std::array<std::array<bool, crt::kScreenCols>, crt::kScreenRows> without_pair_{};
   GraphDisplay graph_;
 };
 

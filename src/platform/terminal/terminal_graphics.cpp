@@ -6,12 +6,15 @@
 
 namespace terminal {
 
-// The terminal's own colours (the text screen may still be drawn without them
-// when it has too few colour pairs).
+// The terminal's own colours.
 bool Terminal::ShowsColours() { return has_colors(); }
 
 int Terminal::StartGraphics() {
-  const int error = graph_.Start(colour_mode_);
+  const int colours = colour_depth_ == ColourDepth::k256 ? 256
+                      : colour_depth_ == ColourDepth::k16 ? 16
+                      : colour_depth_ == ColourDepth::k8  ? 8
+                                                          : 0;
+  const int error = graph_.Start(colours);
   if (error != 0) RedrawText();
   return error;
 }

@@ -30,14 +30,14 @@ const char* PrinterTrouble(int best) {
   return "Insert at least a little sheet of paper into the printer!";
 }
 
-// The box over the graph with `text` followed by the path; a path too long
+// The box over the graph with `text`, the path and `after`; a path too long
 // for the width of the screen keeps its end, the file's name.
-void ShowPathBox(const std::string& text, const std::string& path) {
+void ShowPathBox(const std::string& text, const std::string& path, const std::string& after = "") {
   graphics::SetTextSize(kMessageSize);
   std::string shown = path;
-  while (shown.size() > 4 && graphics::TextWidth(text + shown) + 8 > graphics::GetMaxX())
+  while (shown.size() > 4 && graphics::TextWidth(text + shown + after) + 8 > graphics::GetMaxX())
     shown = "..." + shown.substr(4);
-  GraphMessage(text + shown, kMessageSize);
+  GraphMessage(text + shown + after, kMessageSize);
 }
 
 printer::Picture ScreenPicture() {
@@ -88,8 +88,9 @@ bool SaveGraphBmp(std::string& user_dir) {
   }
   // Written to a temporary name and renamed: a failed write leaves no part
   // of a picture behind, and the graph stays for another try.
-  if (!fileio::WriteAtomic(path, bytes)) {
-    ShowPathBox("Error!!! The graph could not be saved in ", path);
+  std::string reason;
+  if (!fileio::WriteAtomic(path, bytes, &reason)) {
+    ShowPathBox("Error!!! The graph could not be saved in ", path, reason.empty() ? "" : ": " + reason);
     return false;
   }
   ShowPathBox("Graph saved in ", path);

@@ -8,6 +8,7 @@
 #include "platform/crt.h"
 #include "platform/graphics.h"
 #include "platform/graphics_mode.h"
+#include "stages/run_error_texts.h"
 #include "text/number_text.h"
 
 int PlotFunctionCount = 0;
@@ -71,29 +72,14 @@ void PlotErrorExit(int code) {
   const std::string ordinal =
       PlotFunctionCount == 1 || PlotCurrentFunction == 0 ? "" : OrdinalText(PlotCurrentFunction) + " ";
   HideMouse();
-  if (code != 0) crt::WriteLn("              Plot error!!!");
-  switch (code) {
-    case kDivisionByZero:
-      crt::WriteLn(" Division by zero when calculating " + ordinal + "function value.");
-      break;
-    case kFloatOverflow:
-      crt::WriteLn("  Floating point overflow when calculating " + ordinal + "function value.");
-      break;
-    case kInvalidFloatOp:
-      crt::WriteLn(" Invalid argument of elementary function ");
-      crt::WriteLn(" when calculating " + ordinal + "function value.");
-      break;
-    case kCtrlBreak:
-      crt::WriteLn(" Ctrl+Break interruption.         <Enter>");
-      break;
-    case 0:
-      break;
-    default:
-      crt::Write("Runtime error " + std::to_string(code) + ".  <Enter>");
-      break;
+  // Written over the restored text screen: every row written is cleared
+  // to its end, so that no old text stands beside the report.
+  if (code != 0) {
+    crt::Write("              Plot error!!!");
+    crt::ClrEol();
+    crt::WriteLn();
   }
-  if (code == kDivisionByZero || code == kFloatOverflow || code == kInvalidFloatOp)
-    crt::Write(" Program terminated.  <Enter>");
+  WriteRunErrorLines(RunErrorReport(ErrorPlace::kPlot, code, ordinal), true);
   ShowMouse();
   if (code != 0) crt::ReadLine();
   ClearReportLines();

@@ -5,31 +5,26 @@
 #include "console/user_dir.h"
 #include "platform/file_io.h"
 #include "stages/data_saving.h"
+#include "stages/file_work.h"
 #include "stages/setup/source_menu.h"
 #include "text/number_text.h"
-
-namespace {
-
-// Exponent digits deleted from the four of the scientific text.
-#if KARVO_FLOAT_SIZE == 8
-constexpr size_t kCutExponentDigits = 1;
-#else
-constexpr size_t kCutExponentDigits = 2;
-#endif
-
-}  // namespace
 
 std::string CovarianceItem(Extended x) {
   const int w = FloatFieldWidth();
   if (x == 0) return std::string(static_cast<size_t>(w - 7), ' ') + "0" + std::string(5, ' ');
   std::string s = ScientificText(x, w);
-  const size_t e = s.find('E');
-  s.erase(e + 2, kCutExponentDigits);
+  // The four exponent digits lose their leading zeros down to two; an
+  // exponent of three digits (only the 8-byte Float has them) keeps all three.
+  const size_t digits = s.find('E') + 2;
+  size_t cut = 0;
+  while (cut < 2 && s[digits + cut] == '0') ++cut;
+  s.erase(digits, cut);
   return s;
 }
 
 bool WriteItemFile(const std::string& path, const std::string& title, int rows, int cols,
-                   const std::function<Extended(int i, int j)>& item, std::string* reason) {
+                   const std::function<Extended(int i, int j)>& item, std::string* reason,
+                   const std::function<void()>& tick) {
   fileio::AtomicFile file;
   if (!file.Open(path, reason)) return false;
   bool ok = true;
@@ -43,6 +38,7 @@ bool WriteItemFile(const std::string& path, const std::string& title, int rows, 
     if (text.size() >= (1u << 20)) {
       ok = file.Append(text);
       text.clear();
+      if (tick) tick();
     }
   }
   if (ok && !text.empty()) ok = file.Append(text);
@@ -68,7 +64,12 @@ void SaveCovariances(int per_group, int groups, const FloatMatrix& cov, std::str
   const std::string title = params ? " Approximation result - the parameter covariances"
                                    : " Approximation result - the adjusted-point covariances";
   std::string reason;
-  if (!WriteItemFile(path, title, n, n, [&cov](int i, int j) { return Extended(cov.Get(i, j)); }, &reason)) {
+  bool written = false;
+  RunFileWork([&] {
+    written = WriteItemFile(
+        path, title, n, n, [&cov](int i, int j) { return Extended(cov.Get(i, j)); }, &reason, FileWorkTick());
+  });
+  if (!written) {
     ReportWriteFailure(path, reason);
     return;
   }

@@ -16,9 +16,9 @@ void SaveCovariances(int per_group, int groups, const FloatMatrix& cov, std::str
 
 // One element of a covariance file, with W the scientific field width of Float:
 // a nonzero x is its scientific text in W characters with the exponent cut to
-// two digits (W - 2 characters; in the 8-byte build to three digits, W - 1
-// characters, since its exponents reach three digits); exactly 0 is W - 7
-// blanks, "0" and 5 blanks. The separating blank is not included.
+// two digits (W - 2 characters); an exponent of three digits, only in the
+// 8-byte build, keeps them (W - 1 characters); exactly 0 is W - 7 blanks, "0"
+// and 5 blanks (W - 1). The separating blank is not included.
 std::string CovarianceItem(Extended x);
 
 // Writes a file of items to path, atomically and piece by piece (a matrix of
@@ -26,6 +26,7 @@ std::string CovarianceItem(Extended x);
 // unless title is empty, then `rows` lines of CovarianceItem(item(i, j)) for
 // j = 1..cols, each item followed by one blank, lines ended by CR LF. False
 // when the file could not be written (`reason` then gets the system's reason);
-// the target is then as it was.
+// the target is then as it was. A non-empty tick is called after every MiB.
 bool WriteItemFile(const std::string& path, const std::string& title, int rows, int cols,
-                   const std::function<Extended(int i, int j)>& item, std::string* reason = nullptr);
+                   const std::function<Extended(int i, int j)>& item, std::string* reason = nullptr,
+                   const std::function<void()>& tick = {});

@@ -1,10 +1,13 @@
 #include "stages/results/opt_stage.h"
 
+#include <string>
+
 #include "console/message_box.h"
 #include "engine/adj_point_cov.h"
 #include "platform/base/float_traits.h"
 #include "stages/results/result_stages.h"
 #include "stages/stage_actions.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -60,9 +63,20 @@ StageResult OptStageAction(const StageFlags& flags) {
     }
     const Float factor = st.Chi2 / fd;
     if (!ReversibleFactor(factor)) {
-      MessageBox("chi^2 = 0: a multiplication by sqrt(chi^2/fd);would erase all uncertainties.;"
-                 "The uncertainties are not changed.",
-                 "OK", 1);
+      if (st.Chi2 == 0) {
+        MessageBox("chi^2 = 0: a multiplication by sqrt(chi^2/fd);would erase all uncertainties.;"
+                   "The uncertainties are not changed.",
+                   "OK", 1);
+      } else {
+        // chi^2 is not 0, but chi^2/fd (or the fd/chi^2 of the reversal) lies
+        // beyond the range of Float.
+        std::string ratio = CompactText(Extended(st.Chi2) / fd);
+        if (!ratio.empty() && ratio[0] == ' ') ratio.erase(0, 1);
+        MessageBox("chi^2/fd = " + ratio + " is too small: the factor of;"
+                   "the multiplication or of its reversal cannot be represented.;"
+                   "The uncertainties are not changed.",
+                   "OK", 1);
+      }
       return result;
     }
     st.VarianceFactor = factor;

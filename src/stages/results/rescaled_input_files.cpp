@@ -9,6 +9,7 @@
 #include "console/message_box.h"
 #include "console/user_dir.h"
 #include "stages/data_saving.h"
+#include "stages/file_work.h"
 #include "stages/results/covariance_files.h"
 #include "stages/run/run_preparation.h"
 
@@ -27,7 +28,9 @@ std::function<Extended(int, int)> Uncertainties(const BlockDiagonalMatrix& block
 void WriteAndConfirm(const std::string& path, int rows, int cols, const std::function<Extended(int, int)>& item,
                      const std::string& confirmation) {
   std::string reason;
-  if (!WriteItemFile(path, "", rows, cols, item, &reason)) {
+  bool written = false;
+  RunFileWork([&] { written = WriteItemFile(path, "", rows, cols, item, &reason, FileWorkTick()); });
+  if (!written) {
     ReportWriteFailure(path, reason);
     return;
   }

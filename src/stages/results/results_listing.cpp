@@ -104,8 +104,8 @@ void WaitKeyOrClick() {
       crt::ReadKey();
       return;
     }
-    if (MouseButtonDown(1) || MouseButtonDown(2)) {
-      while (MouseButtonDown(1) || MouseButtonDown(2)) crt::Idle();
+    if (AnyButtonDown()) {
+      while (AnyButtonDown()) crt::Idle();
       return;
     }
     crt::Idle();

@@ -5,8 +5,8 @@
 #include "console/console.h"
 #include "console/message_box.h"
 #include "expr/eval_state.h"
-#include "platform/base/run_time_error.h"
 #include "platform/crt.h"
+#include "stages/run_error_texts.h"
 #include "text/number_text.h"
 
 namespace {
@@ -36,59 +36,12 @@ void FinishReport(int code) {
 
 void ReportEvaluationRunError(int code) {
   BeginReport();
-  const std::string p = FunctionPrefix();
-  switch (code) {
-    case kDivisionByZero:
-      crt::WriteLn(" Division by zero while calculating the " + p + "function value.");
-      crt::Write(" Program terminated.  <Enter>");
-      break;
-    case kFloatOverflow:
-      crt::WriteLn(" Floating point overflow while calculating the " + p + "function value.");
-      crt::Write(" Program terminated.  <Enter>");
-      break;
-    case kInvalidFloatOp:
-      crt::WriteLn(" Inappropriate argument of the elementary function");
-      crt::WriteLn(" while calculating the " + p + "user function value.");
-      crt::Write(" Program terminated.  <Enter>");
-      break;
-    case kCtrlBreak:
-      crt::WriteLn(" Ctrl+Break iterruption.          <Enter>");
-      break;
-    case 0:
-      break;
-    default:
-      crt::Write("Runtime error " + std::to_string(code) + ".  <Enter>");
-      break;
-  }
+  WriteRunErrorLines(RunErrorReport(ErrorPlace::kEvaluation, code, FunctionPrefix()), false);
   FinishReport(code);
 }
 
 void ReportIterationRunError(int code) {
   BeginReport();
-  switch (code) {
-    case kDivisionByZero:
-      crt::WriteLn(" Iteration divergent, program terminated.");
-      crt::WriteLn(" Division by zero.    <Enter>");
-      break;
-    case kFloatOverflow:
-      crt::WriteLn(" Iteration divergent, program terminated.");
-      crt::WriteLn(" Floating point overflow.      <Enter>");
-      break;
-    case kInvalidFloatOp:
-      crt::WriteLn(" Iteration divergent, program terminated.");
-      crt::WriteLn(" Invalid floating point operation (sqrt, ln, round).    <Enter>");
-      break;
-    case kHeapOverflow:
-      crt::WriteLn(" Free memory is too little for the program.         <Enter>");
-      break;
-    case kCtrlBreak:
-      crt::WriteLn(" Ctrl+Break iterruption.        <Enter>");
-      break;
-    case 0:
-      break;
-    default:
-      crt::Write("          Runtime error " + std::to_string(code) + ".      <Enter>");
-      break;
-  }
+  WriteRunErrorLines(RunErrorReport(ErrorPlace::kIteration, code, ""), false);
   FinishReport(code);
 }

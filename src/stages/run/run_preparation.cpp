@@ -13,6 +13,7 @@
 #include "expr/eval_state.h"
 #include "platform/crt.h"
 #include "platform/file_io.h"
+#include "stages/file_work.h"
 #include "stages/memory_plan_report.h"
 #include "text/data_file_reader.h"
 
@@ -22,10 +23,15 @@ bool ReadLastFile(const std::string& file, int64_t count, const std::string& wha
                   std::vector<Float>& values) {
   std::string bytes;
   std::string text;
-  if (!fileio::ReadBytes(file, bytes)) {
+  bool read = false;
+  ReadOutcome outcome = ReadOutcome::kOk;
+  RunFileWork([&] {
+    read = fileio::ReadBytes(file, bytes, FileWorkTick());
+    if (read) outcome = ReadFloatValues(bytes, count, values, FileWorkTick());
+  });
+  if (!read) {
     text = "Error!!!;The file;" + file + ";is missing or cannot be read.";
   } else {
-    const ReadOutcome outcome = ReadFloatValues(bytes, count, values);
     if (outcome == ReadOutcome::kOk) return true;
     text = outcome == ReadOutcome::kFormError
                ? "Error !!!;Unsuitable data form in file;" + file

@@ -7,6 +7,7 @@
 #include "platform/crt.h"
 #include "platform/file_io.h"
 #include "stages/data_saving.h"
+#include "stages/file_work.h"
 #include "stages/setup/source_menu.h"
 #include "text/number_parse.h"
 #include "text/number_text.h"
@@ -14,8 +15,6 @@
 namespace {
 
 const char kFileName[] = "covars.dat";
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 }  // namespace
 
@@ -30,12 +29,20 @@ std::string CovarianceValueText(Extended x) {
   return s.erase(digits, drop);
 }
 
-std::string CovarianceFileText(int n, FloatMatrix& m) {
+std::string CovarianceFileText(int n, FloatMatrix& m, const WorkTick& tick) {
   std::string text;
   text.reserve(static_cast<size_t>(n) * static_cast<size_t>(n) * 10 + 2 * static_cast<size_t>(n));
+  size_t next_tick = kTickBytes;
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) text += CovarianceValueText(m.Get(i, j)) + " ";
+    for (int j = 1; j <= n; ++j) {
+      text += CovarianceValueText(m.Get(i, j));
+      text += ' ';
+    }
     text += "\r\n";
+    if (tick && text.size() >= next_tick) {
+      next_tick = text.size() + kTickBytes;
+      tick();
+    }
   }
   return text;
 }
@@ -44,30 +51,22 @@ bool WriteCovarianceFile(int n, FloatMatrix& m, const std::string& file_name) {
   return WriteDataFile(file_name, CovarianceFileText(n, m));
 }
 
-ReadOutcome ReadCovarianceValues(const std::string& bytes, int n, FloatMatrix& m) {
+ReadOutcome ReadCovarianceValues(const std::string& bytes, int n, FloatMatrix& m, const WorkTick& tick) {
   const int64_t count = int64_t{n} * n;
   int64_t k = 0;  // values seen
   bool form_error = false;
-  size_t pos = 0;
-  std::string word;
-  for (;;) {
-    while (pos < bytes.size() && IsSpace(bytes[pos])) ++pos;
-    if (pos >= bytes.size()) break;
-    const size_t start = pos;
-    while (pos < bytes.size() && !IsSpace(bytes[pos])) ++pos;
-    if (k < count) {
-      word.assign(bytes, start, pos - start);
-      const int i = static_cast<int>(k / n) + 1;
-      const int j = static_cast<int>(k % n) + 1;
-      Float value = 0;
-      if (ConvertFileFloat(word, value)) {
-        *m.ElemPtr(i, j) = value;
-      } else {
-        *m.ElemPtr(i, j) = Float(0);
-        form_error = true;
-      }
+  WordReader reader(bytes, tick);
+  std::string_view word;
+  int i = 1, j = 1;  // the element of value k
+  for (; reader.Next(word); ++k) {
+    if (k >= count) continue;
+    Float value = 0;
+    if (!ConvertFileFloat(word, value)) form_error = true;
+    *m.ElemPtr(i, j) = value;
+    if (++j > n) {
+      j = 1;
+      ++i;
     }
-    ++k;
   }
   for (int64_t q = k; q < count; ++q) *m.ElemPtr(static_cast<int>(q / n) + 1, static_cast<int>(q % n) + 1) = Float(0);
   if (form_error) return ReadOutcome::kFormError;
@@ -137,9 +136,19 @@ bool EnterCovarianceMatrix(int d, int n, FloatMatrix& m, bool& uncertainties_mod
         continue;  // the blank line
     }
     if (!FileAvailable(file_name)) continue;
-    std::string bytes;
+    // Read, checked and made the text of its copies in one go: what is typed
+    // meanwhile answers nothing.
     ReadOutcome outcome = ReadOutcome::kFormError;
-    if (fileio::ReadBytes(file_name, bytes)) outcome = ReadCovarianceValues(bytes, n, m);
+    std::string defect, text;
+    RunFileWork([&] {
+      std::string bytes;
+      if (fileio::ReadBytes(file_name, bytes, FileWorkTick())) {
+        outcome = ReadCovarianceValues(bytes, n, m, FileWorkTick());
+      }
+      if (outcome != ReadOutcome::kOk) return;
+      defect = CovarianceDefect(n, m, file_name);
+      if (defect.empty()) text = CovarianceFileText(n, m, FileWorkTick());
+    });
     if (outcome == ReadOutcome::kFormError) {
       title = "Error !!!;Wrong data form in file;" + file_name + ";Enter data from :";
       continue;
@@ -149,13 +158,11 @@ bool EnterCovarianceMatrix(int d, int n, FloatMatrix& m, bool& uncertainties_mod
               "Enter data from :";
       continue;
     }
-    const std::string defect = CovarianceDefect(n, m, file_name);
     if (!defect.empty()) {
       title = defect;
       continue;
     }
     const DataSource source{false, file_name};
-    const std::string text = CovarianceFileText(n, m);
     if (!user_dir.empty() && !CameFromElsewhere(source, UserDirFile(user_dir, kFileName))) {
       HideMouse();
       crt::WriteLn("  The covariance matrix has no formal defects.");

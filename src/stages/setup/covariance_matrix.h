@@ -19,14 +19,16 @@ std::string CovarianceValueText(Extended x);
 
 // The text of "covars.dat": for each row one line of n values, each followed
 // by one blank, lines ended with CR LF.
-std::string CovarianceFileText(int n, FloatMatrix& m);
+// A non-empty tick is called after every MiB of text.
+std::string CovarianceFileText(int n, FloatMatrix& m, const WorkTick& tick = {});
 
 // Writes that text to file_name (atomically); false after the failure message.
 bool WriteCovarianceFile(int n, FloatMatrix& m, const std::string& file_name);
 
 // Reads n^2 values row by row from the text into m (n x n, built by the
-// caller), with the count rule; a form error wins over a count error.
-ReadOutcome ReadCovarianceValues(const std::string& bytes, int n, FloatMatrix& m);
+// caller), with the count rule; a form error wins over a count error. A
+// non-empty tick is called after every MiB of text.
+ReadOutcome ReadCovarianceValues(const std::string& bytes, int n, FloatMatrix& m, const WorkTick& tick = {});
 
 // The checks of a matrix read without error: the first negative diagonal
 // element, then the first asymmetric pair (i < j). Empty when the matrix has

@@ -16,7 +16,8 @@ PROGRAM=$2
 # Lines of the pane that hold block symbols.
 symbol_lines() {
   T capture-pane -p -t karvo | grep -c -F -e '▀' -e '▄' -e '█' -e '▌' -e '▐' -e '▖' -e '▗' -e '▘' \
-    -e '▝' -e '▚' -e '▞' -e '▂' -e '▆' -e '▁' -e '▔' -e '▏' -e '▕'
+    -e '▝' -e '▚' -e '▞' -e '▂' -e '▆' -e '▁' -e '▔' -e '▏' -e '▕' -e '▃' -e '▅' -e '▇' \
+    -e '▉' -e '▊' -e '▋' -e '▍' -e '▎' -e '▙' -e '▛' -e '▜' -e '▟'
 }
 # Lines of the pane that show the picture's light grey background, as a
 # background or an inverted foreground, in direct colour or as the nearest
@@ -51,17 +52,18 @@ for colour in "170;170;170 248" "255;85;85 203" "0;0;170 19" "85;85;255 63" "85;
   grep -q -e "8;2;${rgb}m" -e "8;5;${index}[m;]" "$WORK/graph" || fail "colour $rgb ($index) is not in the picture"
 done
 
-# A box over the picture (the printer's, then the saved file's), taken away
-# by a key: the picture is as it was.
+# A box over the picture (the printer's, then the saved file's), its words
+# $2 readable over the symbols, taken away by a key: the picture is as it was.
 box_and_back() {
   wait_until '! T capture-pane -e -p -t karvo | cmp -s - "$WORK/graph"' || fail "no box over the picture after $1"
+  wait_for "$2" || fail "the box after $1 does not read \"$2\""
   T send-keys -t karvo x
   wait_until 'T capture-pane -e -p -t karvo | cmp -s - "$WORK/graph"' || fail "the picture is not back after $1"
 }
 T send-keys -t karvo F12
-box_and_back F12
+box_and_back F12 "Printer is not ready !"
 T send-keys -t karvo Escape
-box_and_back Esc
+box_and_back Esc "Graph saved in plot001.bmp"
 [ "$(wc -c <"$WORK/plot001.bmp")" -eq 153718 ] || fail "Esc saved no plot001.bmp of 153718 bytes"
 
 T resize-window -t karvo -x 60 -y 20

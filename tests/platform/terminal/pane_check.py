@@ -1,7 +1,9 @@
 """Colour checks of a graph drawn in block symbols: a tmux pane captured with
 its escape sequences (capture-pane -e).
 
-  pane_check.py york FILE   the default plot of York's line after its fit
+  pane_check.py york FILE     the default plot of York's line after its fit
+  pane_check.py york80 FILE   the same in a pane of 80 x 25 (cells of about
+                              9.6 x 19.2 picture pixels)
 
 A cell of 8 x 16 picture pixels shows what it covers in two colours (a
 symbol's foreground and its background, each direct or a 256-colour entry),
@@ -122,8 +124,37 @@ def check_york(rows):
     return failures
 
 
+def check_york80(rows):
+    """York's line after its fit on 25 rows of 80 cells: the 4:3 picture is
+    67 cells wide, a cell 640 / 67 x 480 / 25 pixels. Along the fitted line
+    (York 1966: a = 5.4799, b = -0.4805, in the layout of check_york: x -0.5
+    .. 9 over pixel columns 81 .. 612, y 1 .. 7 over rows 459 .. 10) most
+    columns of cells (at least 60 %; where the figures of the points lie
+    over the line they win) have a cell of the curve's light blue on the
+    line's row or next to it. (A line one pixel wide tints hardly any.)"""
+    if len(rows) != 25:
+        return ["%d rows, expected 25" % len(rows)]
+    cell_w, cell_h = 640 / 67, 480 / 25
+    columns = {}
+    steps = 2000
+    for i in range(steps + 1):
+        x = 0.2 + 8.0 * i / steps  # clear of the axis and of the box's right edge
+        y = 5.4799 - 0.4805 * x
+        px = 81 + 531 / 9.5 * (x + 0.5)
+        py = 10 + 449 / 6 * (7 - y)
+        columns.setdefault(int(px // cell_w), set()).add(int(py // cell_h))
+    shown = 0
+    for col, line_rows in sorted(columns.items()):
+        near = {r + d for r in line_rows for d in (-1, 0, 1) if 0 <= r + d < 25}
+        if any(col < len(rows[r]) and rows[r][col] == "blue" for r in near):
+            shown += 1
+    if shown < 0.6 * len(columns):
+        return ["the fitted line shows in %d of %d columns of cells, expected at least 60 %%" % (shown, len(columns))]
+    return []
+
+
 def main():
-    failures = {"york": check_york}[sys.argv[1]](cells(sys.argv[2]))
+    failures = {"york": check_york, "york80": check_york80}[sys.argv[1]](cells(sys.argv[2]))
     for f in failures:
         print(f)
     sys.exit(1 if failures else 0)

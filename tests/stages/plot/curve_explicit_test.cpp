@@ -141,6 +141,66 @@ TEST_F(ExplicitTrace, ZeroDerivativeGivesNoVertexAndTheLineBridgesIt) {
   EXPECT_EQ(first.size(), 50u);  // x1 = 0 .. 50 but 3
 }
 
+// Whether two vertices lie beyond opposite edges of a viewport w x h pixels.
+bool Across(const PixelVertex& a, const PixelVertex& b, Extended w, Extended h) {
+  return (a.y < 0 && b.y > h) || (b.y < 0 && a.y > h) || (a.x < 0 && b.x > w) || (b.x < 0 && a.x > w);
+}
+bool AnyPairAcross(const std::vector<std::vector<PixelVertex>>& lines, Extended w, Extended h) {
+  for (const auto& line : lines)
+    for (size_t i = 1; i < line.size(); ++i)
+      if (Across(line[i - 1], line[i], w, h)) return true;
+  return false;
+}
+
+// x2 = 0.8 / x1 with the points from x1 = 0.16 on; the range begins just
+// left of the pole, as the automatic range does. The first vertex
+// (x1 = -1E-9, x2 = -8E8) lies far below the box, the next ones far above:
+// the pole between them is no line, and nothing is drawn left of x1 = 0.8 / 6
+// where the curve enters the box at its top.
+TEST_F(ExplicitTrace, APoleDrawsNoLineAcrossTheBox) {
+  Function("a1/x1+a2-x2", {0.8L, 0});
+  Points({{0.16L, 5}, {0.4L, 2}, {1, 0.8L}, {1.6L, 0.5L}});
+  const PlotState st = FullSizePlot({-1E-9L, 2, 0, 6});
+  const CurveFrame frame(st.PixelsPerUnitX, st.PixelsPerUnitY, st.GraphRange);
+  ASSERT_TRUE(Trace(frame, 1));
+  ASSERT_FALSE(Lines().empty());
+  EXPECT_GT(Lines().front().front().y, 1E9);  // the first vertex, at the pole's left far below
+  EXPECT_FALSE(AnyPairAcross(Lines(), 539, 449));
+
+  graphics::SetColor(graphics::kLightBlue);
+  DrawFittedCurve(st, st.GraphRange, adjusted_, function_points_, 1, '1');
+  const int entry = 75 + static_cast<int>(st.PixelsPerUnitX * (0.8L / 6));  // about column 111
+  int left_of_entry = 0;
+  for (const auto& [x, y] : LightBluePixels()) left_of_entry += x < entry - 3;
+  EXPECT_EQ(left_of_entry, 0);
+  const ScreenSamples truth = SampleCurve(st, [](Extended t) { return XY{t, 0.8L / t}; }, 0.8L / 6, 2, 20000);
+  EXPECT_EQ(PixelsOffTheCurve(truth), 0);
+  EXPECT_EQ(SamplesNotCovered(truth, 76, 11, 613, 458), 0);
+}
+
+// A steep but continuous curve: the line x2 = 1000 (x1 - c) + 5 crosses the
+// box 0..10 x 0..10 between two vertices 4 pixels apart, one far below the
+// box and one far above it. The point half way between them lies between
+// them: the line still crosses, on every row of the box.
+TEST_F(ExplicitTrace, ASteepContinuousCurveStillCrossesTheBox) {
+  Function("a1*(x1-a2)+a3-x2", {1000, 5.05L, 5});
+  Points({{9, 3955}});  // on the line, far above the box: the chord runs level
+  ASSERT_TRUE(Trace(LineFrame(), 1));
+  EXPECT_TRUE(AnyPairAcross(Lines(), 400, 400));  // vertices at x1 = 5.0 and 5.1
+
+  // On the full-size graph the vertices lie 4 / 53.9 apart: the crossing is
+  // put half way between the 68th and the 69th, far from both.
+  const PlotState st = FullSizePlot({0, 10, 0, 10});
+  const Extended c = 68.5L * 4 / st.PixelsPerUnitX;
+  Function("a1*(x1-a2)+a3-x2", {1000, c, 5});
+  Points({{9, 1000 * (9 - c) + 5}});
+  graphics::SetColor(graphics::kLightBlue);
+  DrawFittedCurve(st, st.GraphRange, adjusted_, function_points_, 1, '1');
+  std::vector<char> row_drawn(graphics::kHeight, 0);
+  for (const auto& [x, y] : LightBluePixels()) row_drawn[static_cast<size_t>(y)] = 1;
+  for (int y = 11; y <= 458; ++y) EXPECT_TRUE(row_drawn[static_cast<size_t>(y)]) << "row " << y;
+}
+
 // The diagonal of a box 539 x 449 pixels is about 700 pixels long: 177
 // vertices in one segment, drawn as two polylines of the buffer, the second
 // starting with the last vertex of the first; on the screen the whole line.

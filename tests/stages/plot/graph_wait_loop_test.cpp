@@ -4,6 +4,7 @@
 // before it.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/headless/headless.h"
@@ -105,6 +106,34 @@ INSTANTIATE_TEST_SUITE_P(Keys, GraphWaitEnds,
                                            EndKey{"ArrowUp", true, 72}, EndKey{"ArrowRight", true, 77},
                                            EndKey{"F1", true, 59}, EndKey{"F11", true, 133}),
                          [](const ::testing::TestParamInfo<EndKey>& info) { return std::string(info.param.name); });
+
+// The edges of the two ranges: control codes 1 to 9 and 14 to 31 save and
+// keep the graph, 10 to 13 and 32 on end the display at once.
+struct EdgeKey {
+  uint8_t code;
+  bool saves;
+};
+void PrintTo(const EdgeKey& k, std::ostream* os) { *os << "code " << int(k.code); }
+
+class GraphWaitEdges : public GraphWait, public ::testing::WithParamInterface<EdgeKey> {};
+
+TEST_P(GraphWaitEdges, SaveOrEnd) {
+  const EdgeKey& k = GetParam();
+  s_.Wait(20).Key(k.code).Wait(20).Key('x');
+  Wait();
+  EXPECT_EQ(saves_, k.saves ? 1 : 0) << int(k.code);
+  EXPECT_EQ(saved_, k.saves) << int(k.code);
+  // After a save the 'x' ends the display; a key that ends it leaves the 'x'.
+  EXPECT_EQ(s_.ScriptDone(), k.saves) << int(k.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, GraphWaitEdges,
+                         ::testing::Values(EdgeKey{1, true}, EdgeKey{9, true}, EdgeKey{10, false},
+                                           EdgeKey{13, false}, EdgeKey{14, true}, EdgeKey{31, true},
+                                           EdgeKey{32, false}),
+                         [](const ::testing::TestParamInfo<EdgeKey>& info) {
+                           return "Code" + std::to_string(info.param.code);
+                         });
 
 TEST_F(GraphWait, ADoubleClickEndsTheDisplay) {
   s_.Wait(20).MouseButtons(1).Wait(50).MouseButtons(0).Wait(100).MouseButtons(1).Wait(50).MouseButtons(0);

@@ -134,9 +134,10 @@ TEST_P(PlotErrorReport, LinesFromRowTwentyThenEnter) {
   EXPECT_EQ(status, c.code);
   EXPECT_TRUE(text_screen_at_the_wait);
   EXPECT_TRUE(s.ScriptDone());
-  // Written over the text screen as it stands (the rest of each row keeps it).
+  // Written over the text screen as it stands, each row written cleared to
+  // its end (no old text of the screen beside the lines).
   for (size_t i = 0; i < c.rows.size(); ++i)
-    EXPECT_EQ(s.Row(21 + static_cast<int>(i)).substr(0, c.rows[i].size()), c.rows[i]) << i;
+    EXPECT_EQ(Trimmed(s.Row(21 + static_cast<int>(i))), Trimmed(c.rows[i])) << i;
   // The last line of the window is cleaned, the colours are the normal ones,
   // the cursor on row 24 of the window.
   EXPECT_EQ(Trimmed(s.Row(25)), "");

@@ -188,6 +188,27 @@ TEST(ErrorEllipse, OutlineFollowsTheEllipse) {
   EXPECT_NEAR(ink.y2 - 200, 33.1, 1);
 }
 
+// A large ellipse is closed all round: with chords of about 11 pixels one
+// left out would leave a gap. Every point of the true outline has a drawn
+// pixel within 1.5 pixels.
+TEST(ErrorEllipse, ALargeOutlineIsClosed) {
+  // su = 9 along 0.3 rad, sv = 6 across, 20 pixels a unit: semi-axes of
+  // 180 and 120 pixels about the middle of the screen.
+  const Extended su = 9, sv = 6, phi = 0.3L, scale = 20;
+  const Pixels drawn = Drawn([&] { DrawErrorEllipse(FullSizeBox(), 320, 240, su, sv, phi, scale, scale, true); });
+  ASSERT_FALSE(drawn.empty());
+  int gaps = 0;
+  for (int k = 0; k < 3600; ++k) {
+    const Extended t = 2 * kPi * k / 3600;
+    const Extended ox = 320 + scale * (su * std::cos(t) * std::cos(phi) - sv * std::sin(t) * std::sin(phi));
+    const Extended oy = 240 - scale * (su * std::cos(t) * std::sin(phi) + sv * std::sin(t) * std::cos(phi));
+    Extended nearest = 1E9L;
+    for (const auto& [x, y] : drawn) nearest = std::min(nearest, std::hypot(x - ox, y - oy));
+    if (nearest > 1.5L) ++gaps;
+  }
+  EXPECT_EQ(gaps, 0);
+}
+
 TEST(ErrorEllipse, CutAtTheBoxDrawsOnlyInside) {
   const PlotState st = FullSizeBox();
   // A circle of 40 pixels about (600, 200) crosses the right side at 614.

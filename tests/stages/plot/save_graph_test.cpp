@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -129,13 +131,24 @@ TEST(SaveGraphBmp, ALongPathKeepsItsEndInTheBox) {
   EXPECT_EQ(box, plot_test::BoxFrame("Graph saved in " + shown));
 }
 
+// The box of a failed save: the path (its start cut to "..." when the line
+// is wider than the screen) and the system's reason.
+Frame FailureBox(const std::string& path, int error) {
+  const std::string text = "Error!!! The graph could not be saved in ";
+  const std::string reason = std::string(": ") + std::strerror(error);
+  graphics::SetTextSize(4);
+  std::string shown = path;
+  while (graphics::TextWidth(text + shown + reason) + 8 > 639) shown = "..." + shown.substr(4);
+  return plot_test::BoxFrame(text + shown + reason);
+}
+
 TEST(SaveGraphBmp, NoSuchDirectoryIsReportedAndTheGraphStays) {
   test_files::TempDir tmp;
   test_files::WriteFile("notadir", "a file where the user directory should be");
   std::string user_dir = "notadir";
   Frame box;
   EXPECT_FALSE(Save(user_dir, box));
-  EXPECT_EQ(box, plot_test::BoxFrame("Error!!! The graph could not be saved in notadir/plot001.bmp"));
+  EXPECT_EQ(box, FailureBox("notadir/plot001.bmp", ENOTDIR));
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"notadir"}));
 }
 
@@ -155,7 +168,7 @@ TEST(SaveGraphBmp, AFullDiskLeavesNoPartialFileAndALaterTrySaves) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(first);
-  EXPECT_EQ(box, plot_test::BoxFrame("Error!!! The graph could not be saved in pics/plot002.bmp"));
+  EXPECT_EQ(box, FailureBox("pics/plot002.bmp", EFBIG));
   EXPECT_EQ(Entries("pics"), (std::vector<std::string>{"plot001.bmp"}));
   EXPECT_EQ(test_files::ReadFile("pics/plot001.bmp"), "old picture");
 

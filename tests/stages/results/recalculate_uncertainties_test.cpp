@@ -349,6 +349,49 @@ TEST_F(Rescaling, WithChiSquareZeroNothingChanges) {
   ExpectScaled(Take(st), before, 1, Exactly, "refused");
 }
 
+// chi^2 is not 0, but chi^2/fd rounds to 0 in Float, or its reciprocal (the
+// factor of a reversal) overflows: the stage says so, not "chi^2 = 0", and
+// changes nothing. fd = 8 for York's ten points; the values by Float size
+// (2^-151, 2^-130 and 2^-1076 written out to 7, 11 and 15 digits).
+TEST_F(Rescaling, AFactorBeyondTheRangeOfFloatIsRefusedForWhatItIs) {
+  struct Case {
+    Extended chi2;
+    const char* shown;  // chi^2/fd as the box writes it; nullptr: not checked
+  };
+#if KARVO_FLOAT_SIZE == 4
+  const Case cases[] = {{0x1p-148L, "chi^2/fd = 3.503246E-46 is too small"}, {8E-40L, nullptr}};
+#elif KARVO_FLOAT_SIZE == 6
+  const Case cases[] = {{0x1p-127L, "chi^2/fd = 7.3468396926E-40 is too small"}, {3.2E-38L, nullptr}};
+#else
+  const Case cases[] = {{0x1p-1073L, "chi^2/fd = 1.23516411460312E-324 is too small"}, {8E-310L, nullptr}};
+#endif
+  Fit(kForms[0]);
+  CommonState& st = State();
+  ASSERT_EQ(st.EqCount - st.rUsed, 8);
+  for (const Case& c : cases) {
+    st.Chi2 = c.chi2;
+    ASSERT_NE(Extended(st.Chi2), 0);
+    const Snapshot before = Take(st);
+    bool zero_named = true;
+    bool value_shown = c.shown == nullptr;
+    S().KeyWhen(
+        [&] {
+          if (!S().ScreenContains("the multiplication or of its reversal cannot be represented.")) return false;
+          zero_named = S().ScreenContains("chi^2 = 0");
+          if (c.shown != nullptr) value_shown = S().ScreenContains(c.shown);
+          return true;
+        },
+        13);
+    EXPECT_EQ(OptStageAction(flags_).outcome, StageOutcome::kCompleted);
+    EXPECT_TRUE(S().ScriptDone()) << S().ScreenText();
+    EXPECT_FALSE(zero_named) << static_cast<double>(c.chi2);
+    EXPECT_TRUE(value_shown) << c.shown;
+    EXPECT_FALSE(st.UncertaintiesRescaled);
+    EXPECT_EQ(Extended(st.VarianceFactor), 1.0L);
+    ExpectScaled(Take(st), before, 1, Exactly, "refused");
+  }
+}
+
 // "No" changes nothing, and a reversal is offered only after a multiplication.
 TEST_F(Rescaling, NoLeavesEverythingAsItWas) {
   Fit(kForms[0]);

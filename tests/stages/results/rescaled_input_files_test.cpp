@@ -23,9 +23,9 @@ namespace run_test {
 namespace {
 
 // An item of these files written out with printf: W - 8 significant digits
-// (W = 2 x the size of Float + 7), the exponent in two digits (three in the
-// 8-byte build, whose exponents reach three digits); a zero is W - 7 blanks,
-// "0" and five blanks; the sign position is a blank for a positive value.
+// (W = 2 x the size of Float + 7), the exponent in two digits (three when it
+// needs them, only in the 8-byte build); a zero is W - 7 blanks, "0" and five
+// blanks; the sign position is a blank for a positive value.
 std::string Item(long double x) {
   const int w = 2 * kFloatSize + 7;
   if (x == 0) return std::string(static_cast<size_t>(w - 7), ' ') + "0     ";
@@ -34,7 +34,7 @@ std::string Item(long double x) {
   const std::string s = text;
   const size_t e = s.find('e');
   const int exponent = std::atoi(s.c_str() + e + 1);
-  std::snprintf(text, sizeof text, kFloatSize == 8 ? "%03d" : "%02d", std::abs(exponent));
+  std::snprintf(text, sizeof text, "%02d", std::abs(exponent));
   return (x < 0 ? "" : " ") + s.substr(0, e) + "E" + (exponent < 0 ? "-" : "+") + text;
 }
 
@@ -123,10 +123,10 @@ TEST_F(RescaledInputFiles, TheKeptMatrixWhileRescaledWithoutReversing) {
   });
   EXPECT_EQ(got, want);
   // Row 2 holds 18 zeros and 2 covariances: a zero item is one character wider
-  // than a nonzero one (as wide in the 8-byte build, with three exponent digits).
-  const size_t w = 2 * kFloatSize + 7, nonzero = kFloatSize == 8 ? w - 1 : w - 2;
+  // than a nonzero one.
+  const size_t w = 2 * kFloatSize + 7;
   const size_t line2 = got.find("\r\n") + 2;
-  EXPECT_EQ(got.find("\r\n", line2) - line2, 18 * w + 2 * (nonzero + 1));
+  EXPECT_EQ(got.find("\r\n", line2) - line2, 18 * w + 2 * (w - 1));
 }
 
 // Without a kept matrix the copy in "LAST" (three digits, as entered) is read
@@ -148,6 +148,53 @@ TEST_F(RescaledInputFiles, TheCopyInLastWhenNoMatrixIsKept) {
   EXPECT_TRUE(S().ScriptDone());
   EXPECT_EQ(test_files::ReadFile("RES/CovarReC.dat"),
             ItemFile(4, 4, [&](int i, int j) { return F(values[i - 1][j - 1]) * 1.25L; }));
+}
+
+// Both files byte for byte as written out by hand: a nonzero item has two
+// exponent digits (13, 17, 21 characters in the 4-, 6-, 8-byte builds), a
+// zero one more; in the 8-byte build an exponent that needs three digits
+// keeps them.
+TEST_F(RescaledInputFiles, ItemsOfBothFilesByteForByte) {
+  // Point 1: variances 2.25 and 0; point 2: a tiny variance and 4.
+#if KARVO_FLOAT_SIZE == 8
+  const Extended tiny = 1E-240L;  // uncertainty 1E-120
+  const std::string u1 = " 1.50000000000000E+00", zero = "                0     ";
+  const std::string u2 = " 1.00000000000000E-120", u3 = " 2.00000000000000E+00";
+  const std::string c1 = " 1.50000000000000E-05", c2 = "-2.50000000000000E-150";
+#elif KARVO_FLOAT_SIZE == 6
+  const Extended tiny = 6.25E-4L;  // uncertainty 0.025
+  const std::string u1 = " 1.5000000000E+00", zero = "            0     ";
+  const std::string u2 = " 2.5000000000E-02", u3 = " 2.0000000000E+00";
+  const std::string c1 = " 1.5000000000E-05", c2 = "-2.5000000000E-15";
+#else
+  const Extended tiny = 6.25E-4L;
+  const std::string u1 = " 1.500000E+00", zero = "        0     ";
+  const std::string u2 = " 2.500000E-02", u3 = " 2.000000E+00";
+  const std::string c1 = " 1.500000E-05", c2 = "-2.500000E-15";
+#endif
+  BlockDiagonalMatrix blocks(2, 4);
+  *blocks.StoredElemPtr(1, 1) = 2.25L;
+  *blocks.StoredElemPtr(2, 2) = 0;
+  *blocks.StoredElemPtr(1, 3) = tiny;
+  *blocks.StoredElemPtr(2, 4) = 4;
+  std::string dir = "RES";
+  std::filesystem::create_directory("RES");
+  Answer("The input uncertainties recalculated has been saved in", 1);
+  SaveRescaledInput(true, blocks, 2, 2, RescaledCovarianceSource{}, dir);
+  EXPECT_EQ(test_files::ReadFile("RES/ErrorReC.dat"), u1 + " " + zero + " \r\n" + u2 + " " + u3 + " \r\n");
+
+  FloatMatrix kept(2, 2);
+  *kept.ElemPtr(1, 1) = 1.5E-5L;
+  *kept.ElemPtr(1, 2) = 0;
+  *kept.ElemPtr(2, 1) = 0;
+  *kept.ElemPtr(2, 2) = kFloatSize == 8 ? -2.5E-150L : -2.5E-15L;
+  RescaledCovarianceSource source;
+  source.n = 2;
+  source.kept = &kept;
+  Answer("The input covariance matrix recalculated has been saved in", 1);
+  SaveRescaledInput(false, blocks, 2, 1, source, dir);
+  EXPECT_EQ(test_files::ReadFile("RES/CovarReC.dat"), c1 + " " + zero + " \r\n" + zero + " " + c2 + " \r\n");
+  EXPECT_TRUE(S().ScriptDone());
 }
 
 TEST_F(RescaledInputFiles, AMissingCopyInLastIsReportedAndNothingWritten) {

@@ -171,6 +171,31 @@ TEST_F(Listing, APageHoldsTwentyTwoLinesAndThePauseComesBeforeTheNext) {
   EXPECT_TRUE(fs::is_empty(dir_)) << "No saves nothing";
 }
 
+// The pause between pages goes on after a click of either button. A click's
+// press and release are read in turn, one state a reading: the right button's
+// press must not be taken by the reading for the left one.
+TEST_F(Listing, TheRightButtonEndsThePauseAsTheLeftDoes) {
+  for (const int button : {1, 2}) {
+    std::vector<int> numbers{0};
+    std::vector<Extended> v, refs, d;
+    for (int k = 1; k <= 23; ++k) {
+      numbers.push_back(k);
+      v.push_back(k + 0.5L);
+      refs.push_back(0.1L);
+      d.push_back(0.01L);
+    }
+    auto cov = Diagonal(d);
+    headless::Session& s = S();
+    s.Wait(1000).MouseButtons(button).MouseButtons(0);
+    KeyAfterPause();  // the final "Press any key"
+    Answer("Save the computed values of parameters?", 1);
+    std::string dir;
+    ShowResults(23, 0, numbers, Vec(v), Vec(refs), *cov, Vec(refs), dir);
+    EXPECT_TRUE(s.ScreenContains(" a23 =  23.5")) << "button " << button;
+    EXPECT_TRUE(s.ScriptDone()) << "button " << button;
+  }
+}
+
 TEST_F(Listing, TwentyTwoLinesNeedNoPause) {
   std::vector<int> numbers{0};
   std::vector<Extended> v, refs, d;

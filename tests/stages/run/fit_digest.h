@@ -31,6 +31,9 @@ struct FitCase {
   std::string name;
   Problem problem;
   int iterations = 0;  // 0: the precision of Float, else exactly that many
+  // Its functions call EXP, SIN, ...: their last bits are the x87 unit's and
+  // libm's, which differ between machines, and so may the run's.
+  bool machine_bits = false;
 };
 
 // FNV-1a over the bytes of the values added.
@@ -136,8 +139,9 @@ inline std::vector<FitCase> FitCases() {
     p.functions = {"a3*(x1-a1)^2+2*a4*(x1-a1)*(x2-a2)+a5*(x2-a2)^2-1"};
     for (int i = 0; i < 200; ++i) {
       const double t = 5.2 * i / 199;
-      const double u = 3 * std::cos(t), v = 2 * std::sin(t);
-      const double xx = 1 + std::cos(0.3) * u - std::sin(0.3) * v, yy = -2 + std::sin(0.3) * u + std::cos(0.3) * v;
+      const double u = 3 * SeriesCos(t), v = 2 * SeriesSin(t);
+      const double c = SeriesCos(0.3), s = SeriesSin(0.3);
+      const double xx = 1 + c * u - s * v, yy = -2 + s * u + c * v;
       p.points.push_back({Round6(xx + 0.05 * z.Normal()), Round6(yy + 0.05 * z.Normal())});
       p.sigmas.push_back({0.05L, 0.04L});
       p.correlations.push_back(0.25L);
@@ -148,7 +152,7 @@ inline std::vector<FitCase> FitCases() {
   {  // two functions through disjoint points sharing a parameter (compact),
      // with special functions, a division and powers; exactly 4 iterations
     Noise z(kDigestSeed);
-    FitCase c{"two_curves", {}, 4};
+    FitCase c{"two_curves", {}, 4, true};
     Problem& p = c.problem;
     p.d = 2;
     p.r = 4;

@@ -2,7 +2,10 @@
 // from "LAST", the memory plan, and what a continued run keeps.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
 
 #include "engine/common_state.h"
 #include "stages/run/run_fixture.h"
@@ -200,6 +203,60 @@ TEST_F(RunPreparation, MissingOrDamagedCovarsFileIsReportedAndTheRunDoesNotStart
     EXPECT_TRUE(seen) << c.shown;
     EXPECT_FALSE(State().ParamJacobian);
     EXPECT_TRUE(State().CovarMatrixReleased);
+  }
+}
+
+// What stands in "LAST" in place of a file: a pipe (whose open would wait for
+// a writer for good, every key ignored) and a link to /dev/zero (which reads
+// without end). Each is reported as a missing file, at once.
+enum class NotAFile { kPipe, kZeroDevice };
+
+void PutNotAFile(const std::string& name, NotAFile kind) {
+  std::filesystem::remove(name);
+  if (kind == NotAFile::kPipe) {
+    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0) << name;
+  } else {
+    std::filesystem::create_symlink("/dev/zero", name);
+  }
+}
+
+TEST_F(RunPreparation, PipesAndDevicesInLastAreReportedLikeAMissingFileWithoutBlocking) {
+  for (const NotAFile kind : {NotAFile::kPipe, NotAFile::kZeroDevice}) {
+    SCOPED_TRACE(kind == NotAFile::kPipe ? "pipe" : "link to /dev/zero");
+    // The initial values.
+    ASSERT_TRUE(Load(SevenPoints()));
+    PutNotAFile("LAST/params.dat", kind);
+    bool seen = false;
+    S().KeyWhen(
+        [&] {
+          return seen = S().ScreenContains("Error!!!") && S().ScreenContains("LAST/params.dat") &&
+                        S().ScreenContains("is missing or cannot be read.") &&
+                        S().ScreenContains("The approximation is not started.");
+        },
+        '\r');
+    StageFlags f = ReadyFlags();
+    f.fresh[6] = false;
+    EXPECT_EQ(RunStageAction(f).outcome, StageOutcome::kGivenUp);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(State().ParamJacobian);
+    EXPECT_EQ(AVector[2], 5.0L) << "the values stay as they were";
+
+    // The entire input covariance matrix, released by the run before.
+    ASSERT_TRUE(Load(WithFullMatrix()));
+    State().InputCovMatrix.reset();
+    State().CovarMatrixReleased = true;
+    PutNotAFile("LAST/covars.dat", kind);
+    seen = false;
+    S().KeyWhen(
+        [&] {
+          return seen = S().ScreenContains("LAST/covars.dat") && S().ScreenContains("is missing or cannot be read.");
+        },
+        '\r');
+    EXPECT_EQ(RunStageAction(ReadyFlags()).outcome, StageOutcome::kGivenUp);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(State().ParamJacobian);
+    EXPECT_FALSE(State().InputCovMatrix);
+    EXPECT_TRUE(S().ScriptDone());
   }
 }
 

@@ -145,11 +145,15 @@ TEST_F(Errs, AFaultyFileLeavesTheEarlierMatrixAndBlocksAsTheyWere) {
 TEST_F(Errs, NegativeOrTooLargeUncertaintiesAndCoefficientsBeyondOneAreRefusedFromFiles) {
   // The square of the too large uncertainty, its variance, does not fit Float.
   const std::string too_large = kFloatSize == 4 ? "1.85E19" : kFloatSize == 6 ? "1.31E19" : "1.35E154";
+  // Nor may the square of one that is not 0 round to 0: the coordinate would
+  // become exact without a word.
+  const std::string too_small = kFloatSize == 4 ? "1E-23" : kFloatSize == 6 ? "1E-20" : "1E-300";
   struct Case {
     std::string errors, correls;  // correls empty: uncertainties only
   } cases[] = {
       {"1 -0.5\n", ""},
       {too_large + " 1\n", ""},
+      {"1 " + too_small + "\n", ""},
       {"-1 2 3\n", ""},  // a value too many as well: the form wins
       {"1 2\n", "1.5\n"},
       {"1 2\n", "-1.0001\n"},
@@ -185,6 +189,34 @@ TEST_F(Errs, NegativeOrTooLargeUncertaintiesAndCoefficientsBeyondOneAreRefusedFr
   ASSERT_TRUE(Run(2, 1, false));
   EXPECT_EQ(Extended(blocks.Get(1, 1)), 0);
   EXPECT_EQ(Extended(blocks.Get(2, 2)), 0.25L);
+}
+
+// The copy in "LAST" is read by the same rules: an uncertainty whose square
+// would be 0 is refused there too, the smallest whose square is kept is taken.
+TEST_F(Errs, UncertaintiesWhoseSquareWouldBeZeroAreRefusedFromLast) {
+  const std::string too_small = kFloatSize == 4 ? "1E-23" : kFloatSize == 6 ? "1E-20" : "1E-300";
+  const std::string kept = kFloatSize == 4 ? "1E-22" : kFloatSize == 6 ? "6E-20" : "1E-160";
+  const Extended kept_value = Float(kFloatSize == 4 ? 1E-22L : kFloatSize == 6 ? 6E-20L : 1E-160L);
+  fs::create_directories("LAST");
+  WriteFile("LAST/errors.dat", too_small + " 1\n");
+  blocks.Init(2, 2);
+  Choose(s, 1);
+  Choose(s, 2);  // previous data
+  s.KeyWhen([this] { return s.ScreenContains("Unsuitable data form in file") && s.ScreenContains("LAST/errors.dat"); },
+            0);
+  s.Ext(crt::keys::kUp).Enter();  // "-> covariance matrix ?"
+  KeyWhenShown("Enter covariance matrix of measuring points from :", 27);
+  EXPECT_FALSE(Run(2, 1, false));
+  EXPECT_TRUE(s.ScriptDone());
+
+  WriteFile("LAST/errors.dat", kept + " 1\n");
+  Choose(s, 1);
+  Choose(s, 2);
+  KeyWhenShown("Save the uncertainties", 13);
+  ASSERT_TRUE(Run(2, 1, false));
+  EXPECT_EQ(Extended(blocks.Get(1, 1)), Extended(Float(kept_value * kept_value)));
+  EXPECT_NE(Extended(blocks.Get(1, 1)), 0);
+  EXPECT_EQ(Extended(blocks.Get(2, 2)), 1);
 }
 
 TEST_F(Errs, TypedUncertaintiesAndCoefficientsOutsideTheirRangeAreAskedAgain) {
