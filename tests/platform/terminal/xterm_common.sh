@@ -48,6 +48,7 @@ done
 fail() {
   echo "FAIL: $*"
   [ -s "$SCRATCH/xterm.log" ] && cat "$SCRATCH/xterm.log"
+  [ -s "$SCRATCH/xvfb.log" ] && echo "--- Xvfb:" && cat "$SCRATCH/xvfb.log"
   [ -n "${WINDOW:-}" ] && echo "--- screen:" && screen_text
   exit 1
 }
@@ -75,6 +76,10 @@ start_x() {
     [ -s "$SCRATCH/display" ] || fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"
   DISPLAY=:$(tr -d '\n' <"$SCRATCH/display")
   export DISPLAY
+  # Ready once a client gets through, polled as every other wait (an xterm
+  # started earlier would end at once on a server that takes no client).
+  wait_until '"$XDOTOOL" getmouselocation >/dev/null 2>&1 || ! kill -0 "$XVFB_PID" 2>/dev/null' &&
+    "$XDOTOOL" getmouselocation >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no client: $(cat "$SCRATCH/xvfb.log")"
 }
 
 # Starts the xterm (with further xterm options, if any) and waits for its
