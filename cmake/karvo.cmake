@@ -7,6 +7,9 @@
 #   nothing but its folder (a link to src/<folder>); a consumer sees the roots
 #   of the layers it links and no other. An #include of a header of a layer
 #   that is not below fails to compile, in the layers and in the test programs.
+#   An include that climbs out of its folder ("../") would find any header
+#   beside it, whatever the roots: none is accepted in src/ (checked when the
+#   build is configured, karvo_check_includes).
 # - Calls: karvo_<layer>_<size>_links is an executable made of the whole
 #   library and the libraries it uses; a call into a layer that is not below
 #   it is an undefined reference, and the build fails. Each test program
@@ -125,4 +128,24 @@ function(karvo_add_build size)
   add_executable(${prog} ${CMAKE_SOURCE_DIR}/src/main.cpp)
   target_link_libraries(${prog} PRIVATE karvo_stages_${size} karvo_terminal_${size})
   install(TARGETS ${prog} RUNTIME DESTINATION bin)
+endfunction()
+
+# Refuses, when the build is configured, an #include in src/ whose path
+# climbs with "../": it would reach a header of any layer past the include
+# roots.
+function(karvo_check_includes)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/src/*.cpp)
+  set(found "")
+  foreach(f IN LISTS files)
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]*\\.\\./")
+    foreach(line IN LISTS lines)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+      string(STRIP "${line}" line)
+      string(APPEND found "\n  ${rel}: ${line}")
+    endforeach()
+  endforeach()
+  if(found)
+    message(FATAL_ERROR "Includes that climb out of their folder with \"../\" (name the header by "
+                        "its layer's folder, e.g. \"console/message_box.h\"):${found}")
+  endif()
 endfunction()

@@ -1,17 +1,22 @@
 #include "engine/equations.h"
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/derivative_block.h"
 #include "engine/derivatives.h"
+#include "expr/block_eval.h"
 #include "expr/eval_state.h"
 #include "expr/evaluator.h"
 #include "matrix/float_fast.h"
 #include "matrix/parallel.h"
 #include "matrix/progress.h"
+#include "platform/base/run_time_error.h"
 
 EquationForming EquationFormingWay = EquationForming::kBatched;
 
@@ -94,6 +99,71 @@ bool FormOne(EvalContext& ctx, CommonState& st, const Connection& c, EvaluationB
   return !ctx.Error;
 }
 
+// What a thread keeps for the blocks of equations it forms.
+struct BlockScratch {
+  DerivativeBlock derivatives;
+  std::vector<Extended> x;  // the coordinates of the block's points, x_i of column c at (i - 1) * columns + c
+};
+
+// The columns of a block of equations of function k: fewer for a long
+// function, so that a block's trial values stay in the cache.
+int BlockColumns(int k) {
+  const int count = CompiledFunctions[static_cast<size_t>(k)].Count;
+  return std::clamp(4096 / (count + 1), 1, kMaxDerivativeColumns);
+}
+
+// The equations of connections from .. end-1 (all of function k) in ctx as a
+// block: the same numbers as FormOne gives each of them. False when a point
+// met a domain error or the function is not evaluated in blocks; a store out
+// of range raises its RunTimeError. What the block stored then means nothing.
+bool FormBlock(EvalContext& ctx, BlockScratch& scratch, CommonState& st, const Connections& list, int k, int from,
+               int end) {
+  BlockEvaluation& block = scratch.derivatives.Evaluation();
+  const int n = end - from;
+  if (!block.Begin(ctx, k, n)) return false;
+  const int d = st.d;
+  FloatMatrix& a = *st.ParamJacobian;
+  FloatMatrix& b = *st.CoordJacobian;
+  std::array<Connection, kMaxDerivativeColumns> c;
+  for (int j = 0; j < n; ++j) c[static_cast<size_t>(j)] = list.At(from + j);
+  scratch.x.resize(static_cast<size_t>(d) * n);
+  for (int i = 1; i <= d; ++i) {
+    Extended* x = scratch.x.data() + static_cast<size_t>(i - 1) * n;
+    for (int j = 0; j < n; ++j) {
+      x[j] = float_fast::Load(st.AdjCoords[static_cast<size_t>((c[static_cast<size_t>(j)].p - 1) * d + i)]);
+    }
+    if (i <= block.MaxCoordinate()) std::copy_n(x, n, block.Coordinate(i));
+  }
+  if (!block.EvaluatePoints()) return false;
+  std::array<Extended, kMaxDerivativeColumns> x0, deriv;
+  std::array<const Extended*, kMaxDerivativeColumns> rows;
+  const IndexSet& uses = FunctionParams[static_cast<size_t>(k)];
+  for (int s = 1; s <= st.rUsed; ++s) {
+    const int q = st.ParamList[static_cast<size_t>(s)];
+    if (!uses.Contains(q)) {
+      for (int j = 0; j < n; ++j) *a.ElemPtr(c[static_cast<size_t>(j)].e, s) = 0;
+      continue;
+    }
+    for (int j = 0; j < n; ++j) std::memcpy(&x0[static_cast<size_t>(j)], &ctx.A[q], sizeof(Extended));
+    rows.fill(st.UsedParamSteps.RowPtr(s));
+    if (!scratch.derivatives.Derive(true, q, x0.data(), rows.data(), deriv.data())) return false;
+    for (int j = 0; j < n; ++j) float_fast::Store(*a.ElemPtr(c[static_cast<size_t>(j)].e, s), deriv[static_cast<size_t>(j)]);
+  }
+  for (int i = 1; i <= d; ++i) {
+    for (int j = 0; j < n; ++j) rows[static_cast<size_t>(j)] = st.UsedCoordSteps.RowPtr((c[static_cast<size_t>(j)].p - 1) * d + i);
+    if (!scratch.derivatives.Derive(false, i, scratch.x.data() + static_cast<size_t>(i - 1) * n, rows.data(), deriv.data())) {
+      return false;
+    }
+    for (int j = 0; j < n; ++j) {
+      const Connection& cj = c[static_cast<size_t>(j)];
+      const int u = (cj.p - 1) * d + i;
+      float_fast::Store(st.CompactMode ? *b.ElemPtr(1, u) : *b.ElemPtr(cj.e, u), deriv[static_cast<size_t>(j)]);
+    }
+  }
+  for (int j = 0; j < n; ++j) float_fast::Store(st.Misclosures[static_cast<size_t>(c[static_cast<size_t>(j)].e)], block.PointValues()[j]);
+  return true;
+}
+
 // Connections from..end in the main context, one by one.
 bool FormOneByOne(CommonState& st, const Connections& list, int from) {
   for (int t = from; t < list.Count(); ++t) {
@@ -111,9 +181,9 @@ bool DrawsRandomNumbers(const CommonState& st) {
   return false;
 }
 
-// One context per thread, holding what the functions address, with the
-// parameters and coordinates of the main context.
-std::vector<std::unique_ptr<WorkerEvalContext>> ThreadContexts(const CommonState& st) {
+// One context for each of the loop's threads, holding what the functions
+// address, with the parameters and coordinates of the main context.
+std::vector<std::unique_ptr<WorkerEvalContext>> ThreadContexts(const CommonState& st, int threads) {
   int x_count = st.d, a_count = st.r, slots = 1;
   for (int k = 1; k <= st.nf; ++k) {
     const CompiledFunction& f = CompiledFunctions[static_cast<size_t>(k)];
@@ -124,7 +194,7 @@ std::vector<std::unique_ptr<WorkerEvalContext>> ThreadContexts(const CommonState
   x_count = std::min(x_count, MaxParams);
   a_count = std::min(a_count, MaxParams);
   std::vector<std::unique_ptr<WorkerEvalContext>> contexts;
-  for (int t = 0; t < parallel::ThreadCount(); ++t) {
+  for (int t = 0; t < threads; ++t) {
     auto ctx = std::make_unique<WorkerEvalContext>();
     ctx->Reserve(x_count, a_count, slots);
     std::copy(XVector.begin() + 1, XVector.begin() + 1 + x_count, ctx->X + 1);
@@ -156,24 +226,64 @@ double EquationWork(const CommonState& st) {
 }
 
 bool FormBatched(CommonState& st, const Connections& list) {
-  const auto contexts = ThreadContexts(st);
+  const int count = list.Count();
+  // On one thread the blocks are as long as they can be; shared, a chunk
+  // holds a few blocks' columns at the least.
+  parallel::Grain grain = parallel::GrainFor(count, EquationWork(st));
+  constexpr int kLeastColumns = 4;
+  grain.items = grain.threads == 1 ? std::max(count, 1) : (grain.items + kLeastColumns - 1) / kLeastColumns * kLeastColumns;
+  const int threads = grain.threads > 0 ? grain.threads : parallel::ThreadCount();
+  const auto contexts = ThreadContexts(st, threads);
   std::vector<EvaluationBase> points(contexts.size());
+  std::vector<BlockScratch> blocks(contexts.size());
+  std::array<int, kMaxFunctions + 1> columns{};
+  for (int k = 1; k <= st.nf; ++k) columns[static_cast<size_t>(k)] = BlockColumns(k);
   std::fexcept_t caller_flags;
   std::fegetexceptflag(&caller_flags, FE_ALL_EXCEPT);
   // Every thread starts the loop with clear flags (the workers start every
-  // job so); an equation after which they are still clear leaves them clear
-  // for the next.
+  // job so); a block after which they are still clear leaves them clear for
+  // the next.
   std::feclearexcept(FE_ALL_EXCEPT);
-  const std::function<int(int, int)> item = [&](int slot, int i) {
+  // The equations of a chunk in blocks of neighbouring connections of one
+  // function. A block that fails is formed again equation by equation, each
+  // tested on its own: the first of them that fails is the chunk's failure.
+  const parallel::Items items = [&](int slot, int first, int end, int& at) {
     EvalContext& ctx = *contexts[static_cast<size_t>(slot)];
-    const bool ok = FormOne(ctx, st, list.At(i), &points[static_cast<size_t>(slot)]);
-    if (ok && std::fetestexcept(kFaults) == 0) return 0;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    return 1;
+    for (int i = first; i < end;) {
+      const int k = list.At(i).k;
+      const int last = std::min({end, i + columns[static_cast<size_t>(k)], list.LastOf(k) + 1});
+      at = i;
+      bool ok = false;
+      try {
+        ok = FormBlock(ctx, blocks[static_cast<size_t>(slot)], st, list, k, i, last) && std::fetestexcept(kFaults) == 0;
+      } catch (const RunTimeError&) {
+        ok = false;
+      }
+      if (!ok) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        ctx.Error = false;
+        for (int t = i; t < last; ++t) {
+          at = t;
+          bool formed = false;
+          try {
+            formed = FormOne(ctx, st, list.At(t), &points[static_cast<size_t>(slot)]) && std::fetestexcept(kFaults) == 0;
+          } catch (const RunTimeError&) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            throw;
+          }
+          if (!formed) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            ctx.Error = false;
+            return 1;
+          }
+        }
+      }
+      i = last;
+    }
+    return 0;
   };
   const std::function<void(int, int)> tick = [](int first, int end) { ProgressTicks(end - first); };
-  const int count = list.Count();
-  const parallel::Failure failure = parallel::OrderedFor(count, parallel::GrainFor(count, EquationWork(st)), item, tick);
+  const parallel::Failure failure = parallel::OrderedChunks(count, grain, items, tick);
   std::fesetexceptflag(&caller_flags, FE_ALL_EXCEPT);
   // From the first equation that failed on, one by one with every evaluation
   // checked: it reports (or raises) what it met, or, when the flags only told

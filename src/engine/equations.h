@@ -5,10 +5,12 @@
 // one progress tick.
 //
 // The equations are formed on all cores in batches: each thread evaluates in
-// a context of its own that defers its reports, and the fault flags are
-// tested once per equation. An equation that meets a domain error or an
-// arithmetic fault (or a stored value out of range) is formed again in the
-// main context, in the order of the equations, with every evaluation checked:
+// a context of its own that defers its reports, in blocks of neighbouring
+// connections of one function whose points and trial points are evaluated
+// together (BlockEvaluation), and the fault flags are tested once per block.
+// A block that fails is formed again one equation after the other, each
+// tested on its own. An equation that meets a domain error or an arithmetic
+// fault (or a stored value out of range) is formed again in the main context, in the order of the equations, with every evaluation checked:
 // so the first failing equation in that order is reported, with the same text,
 // the same ordinal and the exit handler in place, exactly as when the
 // equations are formed one by one. Each equation's numbers do not depend on

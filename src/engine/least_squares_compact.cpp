@@ -75,12 +75,14 @@ constexpr int kExact = -1;  // the failure of an equation whose coordinates are 
 // lines).
 class BegunItems {
  public:
-  BegunItems(int count, int grain)
-      : grain_(std::max(grain, 1)), begun_(new int[static_cast<size_t>((count + grain_ - 1) / grain_)]()) {}
+  BegunItems(int count, parallel::Grain grain)
+      : grain_(std::max(grain.items, 1)),
+        threads_(grain.threads),
+        begun_(new int[static_cast<size_t>((count + grain_ - 1) / grain_)]()) {}
 
   template <class Item>
   parallel::Failure Run(int count, Item item) {
-    return parallel::OrderedChunks(count, grain_, [&](int slot, int first, int end, int& at) {
+    return parallel::OrderedChunks(count, parallel::Grain(grain_, threads_), [&](int slot, int first, int end, int& at) {
       struct Count {
         int& begun;
         const int first, end;
@@ -99,6 +101,7 @@ class BegunItems {
 
  private:
   const int grain_;
+  const int threads_;
   const std::unique_ptr<int[]> begun_;
 };
 
@@ -143,7 +146,7 @@ bool CompactMisclosureAndWeights(const FloatMatrix& B, const FloatVector& v, Flo
                                  FloatMatrix& W, int eq_count, int d) {
   const Reader b(B);
   EquationWeight weight(B, S, W, d);
-  if (!b.Plain() || !weight.Plain() || parallel::ThreadCount() == 1) {
+  if (!b.Plain() || !weight.Plain() || parallel::ThreadsFor(eq_count, WeightWork(d) + 2.0 * d) == 1) {
     CompactMisclosure(B, v, w, eq_count, d);
     return CompactEquationWeights(B, S, W, eq_count, d);
   }
@@ -368,7 +371,8 @@ void CompactParameterStep(const FloatMatrix& A, const FloatMatrix& W, const Floa
   const Reader a(A);
   const Reader read_w(W);
   const size_t cells = static_cast<size_t>(eq_count) * static_cast<size_t>(r_used);
-  if (parallel::ThreadCount() == 1 || !a.Plain() || !read_w.Plain() || cells > WorkDoublesLimit) {
+  if (parallel::ThreadsFor(eq_count, 2.0 * r_used * r_used + 10) == 1 || !a.Plain() || !read_w.Plain() ||
+      cells > WorkDoublesLimit) {
     ParameterStepOneByOne(A, W, N, w, da, eq_count, r_used);
     return;
   }
@@ -519,7 +523,7 @@ void CompactChiSquare(const FloatMatrix& W, const FloatMatrix& B, const FloatVec
     return ChiSquareTerm(read_w(1, e), [&](int j) { return read_b(1, base + j); }, v, base, d);
   };
   Extended sum = 0.0L;
-  if (read_b.Plain() && read_w.Plain() && parallel::ThreadCount() > 1) {
+  if (read_b.Plain() && read_w.Plain() && parallel::ThreadsFor(eq_count, 2.0 * d + 4) > 1) {
     // The terms on all cores; the caller adds them in the order of the
     // equations as their prefix completes.
     const std::unique_ptr<Extended[]> terms(new Extended[static_cast<size_t>(eq_count)]);

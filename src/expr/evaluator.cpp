@@ -101,6 +101,9 @@ constexpr std::array<UserFunction, kMaxFunctions + 1> kEntries =
 
 }  // namespace
 
+DeferredReports::DeferredReports(EvalContext& ctx) : previous_(t_reporting) { t_reporting = &ctx; }
+DeferredReports::~DeferredReports() { t_reporting = previous_; }
+
 EvalContext& ReportingContext() { return t_reporting != nullptr ? *t_reporting : MainEvalContext; }
 
 Extended EvalContext::Run(int k, const std::vector<int32_t>* only) {

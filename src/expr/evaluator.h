@@ -32,6 +32,19 @@ UserFunction EvaluatorEntry(int k);
 // UserFuncTable[k] := EvaluatorEntry(k) for k = 1..20.
 void FillUserFuncTable();
 
+// While it lives, a domain error reported on this thread is noted in ctx
+// (a context that defers its reports), as during ctx's own evaluations.
+class DeferredReports {
+ public:
+  explicit DeferredReports(EvalContext& ctx);
+  ~DeferredReports();
+  DeferredReports(const DeferredReports&) = delete;
+  DeferredReports& operator=(const DeferredReports&) = delete;
+
+ private:
+  EvalContext* previous_;
+};
+
 // Makes the evaluators' form of function k current (a function installed by
 // hand gets it on its first evaluation in the main context; work on other
 // threads needs it beforehand). Main thread only.

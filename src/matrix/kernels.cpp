@@ -174,7 +174,7 @@ class BlockwiseChange {
   // the first failing element in order answers the failure (a RunTimeError's
   // code), its block stopping there.
   template <class Step>
-  parallel::Failure Run(FloatVector& c, int grain, Step step) {
+  parallel::Failure Run(FloatVector& c, parallel::Grain grain, Step step) {
     return parallel::OrderedForEach(blocks_, grain, [&](int, int k) {
       const int first = k * kVectorBlock + 1, last = std::min(n_, first + kVectorBlock - 1);
       // The count of the block is written once, as the block ends or fails:
@@ -216,8 +216,8 @@ template <class Op>
 void ElementWise(const FloatVector& a, const FloatVector& b, FloatVector& c, int n, Op op) {
   const auto one = [&](int i) { float_fast::Store(c[i], op(static_cast<Extended>(Load(a[i])), Load(b[i]))); };
   const int blocks = (n + kVectorBlock - 1) / kVectorBlock;
-  const int grain = parallel::GrainFor(blocks, 8.0 * kVectorBlock);
-  if (grain >= blocks || parallel::ThreadCount() == 1) {
+  const parallel::Grain grain = parallel::GrainFor(blocks, 8.0 * kVectorBlock);
+  if (grain >= blocks || grain.threads == 1) {
     for (int i = 1; i <= n; ++i) one(i);
     return;
   }
@@ -270,8 +270,8 @@ void VecAddKeepChange(const FloatVector& a, const FloatVector& b, FloatVector& c
   assert(a.size() > static_cast<size_t>(n) && b.size() > static_cast<size_t>(n) &&
          c.size() > static_cast<size_t>(n));
   const int blocks = (n + kVectorBlock - 1) / kVectorBlock;
-  const int grain = parallel::GrainFor(blocks, 16.0 * kVectorBlock);
-  if (grain >= blocks || parallel::ThreadCount() == 1 || d.size() != c.size()) {
+  const parallel::Grain grain = parallel::GrainFor(blocks, 16.0 * kVectorBlock);
+  if (grain >= blocks || grain.threads == 1 || d.size() != c.size()) {
     in_turn();
     return;
   }

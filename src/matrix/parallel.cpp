@@ -184,8 +184,8 @@ constexpr int kForeignException = INT_MIN;
 
 // The state of one loop shared by its threads.
 //
-// The chunks are dealt out in ThreadCount() consecutive parts, one for each
-// slot: a thread takes the chunks of its own part first, in order, then those
+// The chunks are dealt out in consecutive parts, one for each slot of the
+// loop's threads: a thread takes the chunks of its own part first, in order, then those
 // left in the others. Loops over the same data so find their items, mostly,
 // on the core that handled them in the loop before (the same fraction of the
 // items falls to the same slot whatever the count).
@@ -198,12 +198,12 @@ class Loop {
  public:
   // item for one item at a time, or items for a chunk at a time (the other
   // one empty).
-  Loop(int count, int grain, const std::function<int(int, int)>& item, const Items& items,
+  Loop(int count, int grain, int threads, const std::function<int(int, int)>& item, const Items& items,
        const std::function<void(int, int)>& done)
       : count_(count),
         grain_(grain),
         chunks_((count + grain - 1) / grain),
-        parts_(ThreadCount()),
+        parts_(threads),
         item_(item),
         items_(items),
         done_(done),
@@ -412,13 +412,25 @@ void SetThreadCount(int n) { g_thread_count = n < 0 ? 0 : n; }
 
 bool OnWorkerThread() { return t_worker; }
 
-int GrainFor(int count, double work) {
-  if (work < 0) return std::max(count, 1);  // one chunk: the caller's thread
+int ThreadsFor(int count, double work) {
+  if (work < 0) return 1;
+  if (work == 0) return ThreadCount();
+  // About 5 microseconds of work for each thread at the least: a thread's
+  // part in a loop (handing the job over, its chunks' marks, the data it
+  // writes moving to the caller's core) costs a microsecond or two.
+  constexpr double kThreadWork = 5000;
+  const double threads = std::floor(static_cast<double>(count) * work / kThreadWork);
+  return static_cast<int>(std::clamp(threads, 1.0, static_cast<double>(ThreadCount())));
+}
+
+Grain GrainFor(int count, double work) {
+  if (work < 0) return {std::max(count, 1), 1};  // one chunk: the caller's thread
+  const int threads = ThreadsFor(count, work);
   // About 1.5 microseconds of work per chunk at the least: handing out a
   // chunk costs a small part of that.
   constexpr double kChunkWork = 1500;
   const int least = work > 0 ? static_cast<int>(std::min(1e9, std::ceil(kChunkWork / work))) : 1;
-  return std::max({1, least, count / (32 * ThreadCount())});
+  return {std::max({1, least, count / (32 * threads)}), threads};
 }
 
 namespace {
@@ -446,11 +458,11 @@ Failure InTurn(int count, int grain, const std::function<void(int, int)>& done, 
   return {};
 }
 
-Failure Ordered(int count, int grain, const std::function<int(int, int)>& item, const Items& items,
+Failure Ordered(int count, Grain share, const std::function<int(int, int)>& item, const Items& items,
                 const std::function<void(int, int)>& done) {
   if (count <= 0) return {};
-  grain = std::max(grain, 1);
-  const int threads = ThreadCount();
+  const int grain = std::max(share.items, 1);
+  const int threads = share.threads > 0 ? std::min(share.threads, ThreadCount()) : ThreadCount();
   if (threads == 1 || count <= grain || t_worker || t_in_loop) {
     if (items) return InTurn(count, grain, done, [&](int lo, int hi, int& at) { return items(0, lo, hi, at); });
     return InTurn(count, grain, done, [&](int lo, int hi, int& at) {
@@ -462,8 +474,8 @@ Failure Ordered(int count, int grain, const std::function<int(int, int)>& item, 
     });
   }
   InLoop in_loop;
-  Loop loop(count, grain, item, items, done);
   const int chunks = (count + grain - 1) / grain;
+  Loop loop(count, grain, std::min(threads, chunks), item, items, done);
   const std::function<void(int)> job = [&loop](int slot) { loop.Take(slot); };
   ThePool().Run(std::min(threads, chunks) - 1, job);
   return loop.Outcome();
@@ -471,12 +483,12 @@ Failure Ordered(int count, int grain, const std::function<int(int, int)>& item, 
 
 }  // namespace
 
-Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i)>& item,
+Failure OrderedFor(int count, Grain grain, const std::function<int(int slot, int i)>& item,
                    const std::function<void(int first, int end)>& done) {
   return Ordered(count, grain, item, Items(), done);
 }
 
-Failure OrderedChunks(int count, int grain, const Items& items, const std::function<void(int first, int end)>& done) {
+Failure OrderedChunks(int count, Grain grain, const Items& items, const std::function<void(int first, int end)>& done) {
   return Ordered(count, grain, std::function<int(int, int)>(), items, done);
 }
 

@@ -36,8 +36,20 @@ struct Failure {
   explicit operator bool() const { return item >= 0; }
 };
 
-// Runs item(slot, i) for i = 0 .. count-1 on ThreadCount() threads; slot is the
-// number 0 .. ThreadCount()-1 of the thread that runs it (0: the caller), so
+// How a loop is shared: chunks of `items` consecutive items, on at most
+// `threads` threads (0: ThreadCount()). GrainFor chooses both from the work;
+// a plain number of items is a grain for all the threads.
+struct Grain {
+  int items = 1;
+  int threads = 0;
+  Grain(int n) : items(n) {}  // NOLINT: implicit, a number of items
+  Grain(int n, int t) : items(n), threads(t) {}
+  operator int() const { return items; }  // NOLINT: implicit, the number of items
+};
+
+// Runs item(slot, i) for i = 0 .. count-1 on the threads of the grain (at
+// most ThreadCount()); slot is the number 0 .. ThreadCount()-1 of the thread
+// that runs it (0: the caller), so
 // that an item may use scratch of its thread. Items are handed out in chunks
 // of `grain` consecutive items; each thread starts on the chunks of its own
 // share of the items, in ascending order (so the same share of every loop
@@ -57,7 +69,7 @@ struct Failure {
 //
 // Called on a worker thread, or from within an item, the loop runs on the
 // calling thread alone.
-Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i)>& item,
+Failure OrderedFor(int count, Grain grain, const std::function<int(int slot, int i)>& item,
                    const std::function<void(int first, int end)>& done = {});
 
 // The loop of OrderedFor with the items of a chunk handed over in one call:
@@ -67,13 +79,13 @@ Failure OrderedFor(int count, int grain, const std::function<int(int slot, int i
 // leaves it fails the item at with its code). A chunk once begun runs to its
 // end or its own first failure; after a failure no chunk beyond it is begun.
 using Items = std::function<int(int slot, int first, int end, int& at)>;
-Failure OrderedChunks(int count, int grain, const Items& items,
+Failure OrderedChunks(int count, Grain grain, const Items& items,
                       const std::function<void(int first, int end)>& done = {});
 
 // OrderedChunks of item(slot, i) called for each item in turn, the calls
 // inlined into the loop over a chunk (for items of a few nanoseconds).
 template <class Item>
-Failure OrderedForEach(int count, int grain, Item&& item, const std::function<void(int first, int end)>& done = {}) {
+Failure OrderedForEach(int count, Grain grain, Item&& item, const std::function<void(int first, int end)>& done = {}) {
   return OrderedChunks(
       count, grain,
       [&item](int slot, int first, int end, int& at) {
@@ -86,10 +98,17 @@ Failure OrderedForEach(int count, int grain, Item&& item, const std::function<vo
       done);
 }
 
-// A grain that gives each thread several chunks of a loop of count items,
-// each chunk at least worth waking a thread for: work is the cost of one
-// item in multiply-adds (0: unknown, taken as large; < 0: one chunk).
-int GrainFor(int count, double work = 0);
+// The threads worth sharing a loop of count items among: work is the cost
+// of one item in multiply-adds (0: unknown, taken as large: all threads;
+// < 0: the caller's alone). A thread takes part only for a share of the whole
+// work that pays for handing it over, so a small loop stays on the caller's
+// thread; the answer depends on the sizes alone, never on a clock.
+int ThreadsFor(int count, double work);
+
+// A grain that gives each thread of ThreadsFor several chunks of a loop of
+// count items, each chunk at least worth waking a thread for (work as for
+// ThreadsFor; < 0: one chunk).
+Grain GrainFor(int count, double work = 0);
 
 // n values of scratch for each thread of a loop, Of(slot) those of the thread
 // in slot, zero at first. The parts of two threads lie a cache line apart at

@@ -302,7 +302,6 @@ int GetPixel(int x, int y) { return Read(x + G().view.x1, y + G().view.y1); }
 int PixelAt(int x, int y) { return Read(x, y); }
 
 void SetLinePattern(uint16_t pattern) { G().line_pattern = pattern; }
-uint16_t GetLinePattern() { return G().line_pattern; }
 
 void Line(int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2, G().line_pattern, G().colour); }
 
@@ -400,7 +399,6 @@ void PutImage(int x, int y, const Image& image) {
 }
 
 void SetTextSize(int size) { G().text_size = std::clamp(size, 1, 10); }
-int GetTextSize() { return G().text_size; }
 void SetTextJustify(HJustify h, VJustify v) {
   G().hjust = h;
   G().vjust = v;

@@ -83,7 +83,6 @@ constexpr uint16_t kSolidLine = 0xFFFF;
 constexpr uint16_t kDottedLine = 0xCCCC;
 constexpr uint16_t kDashedLine = 0xF8F8;
 void SetLinePattern(uint16_t pattern);
-uint16_t GetLinePattern();
 void Line(int x1, int y1, int x2, int y2);
 void MoveTo(int x, int y);
 void LineTo(int x, int y);
@@ -123,7 +122,6 @@ void PutImage(int x, int y, const Image& image);
 enum class HJustify { kLeft, kCentre, kRight };
 enum class VJustify { kTop, kCentre, kBottom };
 void SetTextSize(int size);  // 1..10
-int GetTextSize();
 void SetTextJustify(HJustify h, VJustify v);
 int TextWidth(std::string_view text);
 int TextHeight(std::string_view text);

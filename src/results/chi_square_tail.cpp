@@ -106,8 +106,12 @@ Extended ChiSquareTail(Float x, Float nu) {
   Extended step = width;
   long new_points = 1;
   int level = 1;
-  bool converged = false;
+  // It stops when two levels in a row agree with the one before them: early
+  // levels may agree once by chance, long before the table converges, and
+  // would then leave P off by as much as 2 %.
+  bool converged = false, converged_before = false;
   do {
+    converged_before = converged;
     ++level;
     const Extended previous = estimate;
     Extended sum = 0;
@@ -122,6 +126,6 @@ Extended ChiSquareTail(Float x, Float nu) {
     estimate = width * table[1] / norm;
     converged = std::fabs(previous - estimate) <= estimate * kRelativeTolerance;
     new_points *= 2;
-  } while (!(converged && level >= kLeastLevel) && level < kLargestLevel);
+  } while (!(converged && converged_before && level >= kLeastLevel) && level < kLargestLevel);
   return estimate;
 }

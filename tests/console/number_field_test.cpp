@@ -9,11 +9,11 @@
 #include "platform/base/float_traits.h"
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
-#include "stages/setup/setup_test_support.h"
+#include "support/message_box_keys.h"
 
 namespace {
 
-using setup_test::Choose;
+using message_box_keys::Choose;
 
 class NumberField : public ::testing::Test {
  protected:

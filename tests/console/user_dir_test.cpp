@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -23,6 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test_files::Entries;
+
 class UserDirTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -32,12 +33,6 @@ class UserDirTest : public ::testing::Test {
   }
   static void Put(const std::string& name, const std::string& bytes) { test_files::WriteFile(name, bytes); }
   static std::string Get(const std::string& name) { return test_files::ReadFile(name); }
-  static std::vector<std::string> Entries(const fs::path& d) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   // Presses `key` once a box showing `text` is on the screen; the screen at
   // that moment is kept in boxes_ (one entry per box answered).
   void Answer(const std::string& text, uint8_t key) {

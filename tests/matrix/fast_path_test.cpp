@@ -19,13 +19,7 @@ using matrix_test::CopyInto;
 using matrix_test::Indirect;
 using matrix_test::SameValues;
 
-// Values of mixed size so that the roundings differ from one element to the next.
-void FillMixed(FloatMatrix& m, std::mt19937& gen) {
-  std::uniform_real_distribution<double> mant(-1.0, 1.0);
-  std::uniform_int_distribution<int> ex(-8, 8);
-  for (int i = 1; i <= m.Rows(); ++i)
-    for (int j = 1; j <= m.Cols(); ++j) *m.StoredElemPtr(i, j) = std::ldexp(mant(gen), ex(gen));
-}
+using matrix_test::FillMixed;
 
 TEST(FastPath, ConversionsMatchTheFloatType) {
   std::mt19937_64 gen(5);

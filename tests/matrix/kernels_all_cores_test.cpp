@@ -22,25 +22,9 @@
 namespace {
 
 using matrix_test::CopyInto;
+using matrix_test::FillMixed;
 using matrix_test::Indirect;
-
-// The stored bytes agree (a zero keeps its sign).
-::testing::AssertionResult SameBits(const FloatMatrix& a, const FloatMatrix& b) {
-  if (a.Rows() != b.Rows() || a.Cols() != b.Cols()) return ::testing::AssertionFailure() << "sizes differ";
-  for (int i = 1; i <= a.Rows(); ++i) {
-    if (std::memcmp(a.RowPtr(i), b.RowPtr(i), FloatMatrix::RowBytes(a.Cols())) != 0) {
-      return ::testing::AssertionFailure() << "row " << i << " differs";
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-void FillMixed(FloatMatrix& m, std::mt19937& gen, int spread = 8) {
-  std::uniform_real_distribution<double> mant(-1.0, 1.0);
-  std::uniform_int_distribution<int> ex(-spread, spread);
-  for (int i = 1; i <= m.Rows(); ++i)
-    for (int j = 1; j <= m.Cols(); ++j) *m.StoredElemPtr(i, j) = std::ldexp(mant(gen), ex(gen));
-}
+using matrix_test::SameBits;
 
 // What a kernel call did: its error word or fault, and its ticks.
 struct Call {

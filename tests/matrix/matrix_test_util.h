@@ -1,7 +1,11 @@
 // Helpers shared by the matrix tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "matrix/block_memory.h"
@@ -43,6 +47,26 @@ inline bool SameValues(const FloatMatrix& a, const FloatMatrix& b) {
     for (int j = 1; j <= a.Cols(); ++j)
       if (Extended(a.StoredGet(i, j)) != Extended(b.StoredGet(i, j))) return false;
   return true;
+}
+
+// The stored bytes agree (a zero keeps its sign).
+inline ::testing::AssertionResult SameBits(const FloatMatrix& a, const FloatMatrix& b) {
+  if (a.Rows() != b.Rows() || a.Cols() != b.Cols()) return ::testing::AssertionFailure() << "sizes differ";
+  for (int i = 1; i <= a.Rows(); ++i) {
+    if (std::memcmp(a.RowPtr(i), b.RowPtr(i), FloatMatrix::RowBytes(a.Cols())) != 0) {
+      return ::testing::AssertionFailure() << "row " << i << " differs";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Values of mixed size (binary exponents -spread..spread) so that the
+// roundings differ from one element to the next.
+inline void FillMixed(FloatMatrix& m, std::mt19937& gen, int spread = 8) {
+  std::uniform_real_distribution<double> mant(-1.0, 1.0);
+  std::uniform_int_distribution<int> ex(-spread, spread);
+  for (int i = 1; i <= m.Rows(); ++i)
+    for (int j = 1; j <= m.Cols(); ++j) *m.StoredElemPtr(i, j) = std::ldexp(mant(gen), ex(gen));
 }
 
 }  // namespace matrix_test

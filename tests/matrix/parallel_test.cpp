@@ -186,4 +186,60 @@ TEST_P(ParallelLoop, FaultOfARowComesAfterTheTicksUpToIt) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, ParallelLoop, testing::Values(1, 2, 8), ThreadsName);
 
+// The threads of a loop follow from its size alone: a loop of a few
+// microseconds of work stays on the caller's thread, one of a few threads'
+// worth of work takes a few, a large one all; the count grows with the work
+// and never passes ThreadCount(). 5000 multiply-adds make one thread's share.
+TEST(LoopThreads, FollowTheWorkOfTheLoop) {
+  parallel::SetThreadCount(8);
+  EXPECT_EQ(parallel::ThreadsFor(10, 500), 1);     // 5000
+  EXPECT_EQ(parallel::ThreadsFor(100, 99), 1);     // 9900
+  EXPECT_EQ(parallel::ThreadsFor(100, 100), 2);    // 10000
+  EXPECT_EQ(parallel::ThreadsFor(1000, 20), 4);    // 20000
+  EXPECT_EQ(parallel::ThreadsFor(4000, 500), 8);  // 2000000
+  EXPECT_EQ(parallel::ThreadsFor(100000, 1e9), 8);
+  EXPECT_EQ(parallel::ThreadsFor(4000, 0), 8);   // unknown: large
+  EXPECT_EQ(parallel::ThreadsFor(4000, -1), 1);  // the caller's alone
+  int last = 1;
+  for (int count = 1; count <= 100000; count = count * 3 / 2 + 1) {
+    const int t = parallel::ThreadsFor(count, 37);
+    EXPECT_GE(t, last) << count;
+    EXPECT_LE(t, 8) << count;
+    last = t;
+  }
+  parallel::SetThreadCount(3);
+  EXPECT_EQ(parallel::ThreadsFor(4000, 500), 3);
+  parallel::SetThreadCount(0);
+}
+
+// The grain carries the threads: a small loop is one chunk or a few on the
+// caller's thread alone (no other thread sees an item), a large one is
+// shared; a plain number of items is shared among all threads.
+TEST(LoopThreads, ASmallLoopRunsOnTheCallersThread) {
+  parallel::SetThreadCount(8);
+  const parallel::Grain small = parallel::GrainFor(100, 50);
+  EXPECT_EQ(small.threads, 1);
+  EXPECT_EQ(parallel::GrainFor(10000, 50).threads, 8);
+  EXPECT_EQ(parallel::Grain(7).threads, 0);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> elsewhere{0}, runs{0};
+  const parallel::Failure f = parallel::OrderedFor(100, parallel::Grain(1, 1), [&](int slot, int) {
+    EXPECT_EQ(slot, 0);
+    if (std::this_thread::get_id() != caller) ++elsewhere;
+    ++runs;
+    return 0;
+  });
+  EXPECT_FALSE(f);
+  EXPECT_EQ(runs, 100);
+  EXPECT_EQ(elsewhere, 0);
+  // Two threads at the most: slots 0 and 1 only.
+  std::atomic<int> beyond{0};
+  parallel::OrderedFor(1000, parallel::Grain(1, 2), [&](int slot, int) {
+    if (slot > 1) ++beyond;
+    return 0;
+  });
+  EXPECT_EQ(beyond, 0);
+  parallel::SetThreadCount(0);
+}
+
 }  // namespace

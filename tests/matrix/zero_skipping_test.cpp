@@ -26,16 +26,7 @@ namespace {
 
 using matrix_test::CopyInto;
 using matrix_test::Indirect;
-
-// The stored bytes agree (a zero keeps its sign).
-::testing::AssertionResult SameBits(const FloatMatrix& a, const FloatMatrix& b) {
-  for (int i = 1; i <= a.Rows(); ++i) {
-    if (std::memcmp(a.RowPtr(i), b.RowPtr(i), FloatMatrix::RowBytes(a.Cols())) != 0) {
-      return ::testing::AssertionFailure() << "row " << i << " differs";
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
+using matrix_test::SameBits;  // the stored bytes agree (a zero keeps its sign)
 
 ::testing::AssertionResult SameBits(const FloatVector& a, const FloatVector& b, int n) {
   for (int i = 1; i <= n; ++i) {

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -25,6 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test_files::Entries;
+
 // The file system of the test directory has unnamed files (O_TMPFILE).
 bool HasUnnamedFiles() {
   const int fd = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -37,13 +38,6 @@ class FileIoTest : public ::testing::Test {
  protected:
   static void Put(const std::string& name, const std::string& bytes) { test_files::WriteFile(name, bytes); }
   static std::string Get(const std::string& name) { return test_files::ReadFile(name); }
-  // Every entry of the directory (to see that nothing was left behind).
-  static std::vector<std::string> Entries(const fs::path& d) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   test_files::TempDir temp_;
   fs::path dir_ = temp_.path();
 };

@@ -76,6 +76,34 @@ TEST_F(SideCorrelation, ClosedCurveIsWalkedRoundOnce) {
   ExpectSum(got, Ring(z), z);
 }
 
+// 13 points on the sine a1 SIN(x1) - x2 = 0 over a full period, x1 = k pi/6,
+// listed out of order. Scaled to the range of x1 (2 pi), x2 counts pi times,
+// so the crest (k = 3) and the trough (k = 9) lie farthest from the middle of
+// the box (pi, 0): (pi/2)^2 + pi^2 = 1.25 pi^2 against (2 pi/3)^2 + 0.75 pi^2 =
+// 1.19 pi^2 for k = 2 and 10 and pi^2 for the ends (the observed points move
+// the middle by less than 0.002 and the ranges by less than 0.2 %). The walker starts there, inside the curve,
+// and goes towards the middle (for the crest: k = 4, 5, ... 12), runs out of
+// the box beyond the end, and goes from its start the other way (k = 2, 1,
+// 0); the chain walked first is read backwards, so the pieces join into the
+// order k = 0..12 along the curve and the ring closes between the two ends.
+// From the trough the same ring follows.
+TEST_F(SideCorrelation, OpenCurveFromInsideIsWalkedBothWaysFromItsStart) {
+  Functions(2, {"a1*SIN(x1)-x2"}, {1});
+  const Extended t[] = {0.8L, 1.9L, -0.6L, 0.35L, -1.4L, -0.9L, 1.1L, 0.2L, -0.45L, 1.6L, -1.2L, 0.7L, -1.7L};
+  const Extended s1 = 0.004L, s2 = 0.002L;
+  for (int k = 0; k <= 12; ++k) {
+    const Extended x = std::numbers::pi_v<long double> * k / 6, y = std::sin(x);
+    // obs - adj = t S G / sqrt(G S G^T), G = (cos x1, -1): a residual of t.
+    const Extended g1 = std::cos(x), gn = std::sqrt(s1 * s1 * g1 * g1 + s2 * s2);
+    Point({x + t[k] * s1 * s1 * g1 / gn, y - t[k] * s2 * s2 / gn}, {x, y}, {s1, s2});
+  }
+  const std::optional<Float> got = Sum({{6, 11, 2, 13, 9, 4, 1, 8, 12, 3, 10, 5, 7}});
+  Vec z;
+  for (int p = 1; p <= 13; ++p) z.push_back(Z(p, {std::cos(Adj(p, 1)), -1}));
+  EXPECT_NEAR(static_cast<double>(z[12]), -1.7, 1e-3);
+  ExpectSum(got, Ring(z), z);
+}
+
 // Two circles of one function: the walker closes the first at its start
 // point (the closing product completes its ring), starts again on the second
 // and walks it round: the sum is the two rings.

@@ -27,35 +27,22 @@ uint64_t Hash(const void* p, size_t n, uint64_t seed) {
 
 bool Chosen(uint64_t h) { return h % 8 == 3; }
 
-// The mantissa of a long double is its low 64 bits, that of a double its low
-// 52, that of a float its low 23.
-long double Flip(long double r, uint64_t h) {
-  uint64_t m = 0;
-  std::memcpy(&m, &r, 8);
-  if (Chosen(h) && __builtin_isnormal(r) && (m & 0xff) != 0) {
+// The low bits of a result's mantissa: the first 8 bytes of a long double or
+// a double, the 4 of a float (little-endian). Bits the word type, low the
+// bits that must not all be 0.
+template <class Bits, class T>
+T Flip(T r, uint64_t h, Bits low) {
+  Bits m = 0;
+  std::memcpy(&m, &r, sizeof m);
+  if (Chosen(h) && __builtin_isnormal(r) && (m & low) != 0) {
     m ^= 1;
-    std::memcpy(&r, &m, 8);
+    std::memcpy(&r, &m, sizeof m);
   }
   return r;
 }
-double Flip(double r, uint64_t h) {
-  uint64_t m = 0;
-  std::memcpy(&m, &r, 8);
-  if (Chosen(h) && __builtin_isnormal(r) && (m & 0xff) != 0) {
-    m ^= 1;
-    std::memcpy(&r, &m, 8);
-  }
-  return r;
-}
-float Flip(float r, uint64_t h) {
-  uint32_t m = 0;
-  std::memcpy(&m, &r, 4);
-  if (Chosen(h) && __builtin_isnormal(r) && (m & 0xf) != 0) {
-    m ^= 1;
-    std::memcpy(&r, &m, 4);
-  }
-  return r;
-}
+long double Flip(long double r, uint64_t h) { return Flip<uint64_t>(r, h, 0xff); }
+double Flip(double r, uint64_t h) { return Flip<uint64_t>(r, h, 0xff); }
+float Flip(float r, uint64_t h) { return Flip<uint32_t>(r, h, 0xf); }
 
 template <class F>
 F* Real(const char* name) {

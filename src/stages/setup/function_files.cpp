@@ -56,7 +56,3 @@ bool ReadFunctionFile(const std::string& name, std::string& text) {
   if (text.size() > kMaxFileTextLength) text.resize(kMaxFileTextLength);
   return true;
 }
-
-bool WriteFunctionFile(const std::string& name, const std::string& text, std::string* error) {
-  return fileio::WriteAtomic(name, fileio::JoinCrLf(FunctionListingLines(text, text.size())), error);
-}

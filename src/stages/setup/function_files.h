@@ -23,7 +23,3 @@ std::string PathInDirectory(const std::string& dir, const std::string& name);
 // blank in front that saving adds taken off, ending at a Ctrl-Z or after
 // kMaxFileTextLength characters. False when the file cannot be read.
 bool ReadFunctionFile(const std::string& name, std::string& text);
-
-// Writes the listing of text to the file, replacing it as a whole; false with
-// a short reason when it could not be written (the old file then stays).
-bool WriteFunctionFile(const std::string& name, const std::string& text, std::string* error = nullptr);

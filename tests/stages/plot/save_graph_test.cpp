@@ -23,12 +23,7 @@ using plot_test::Frame;
 
 namespace {
 
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test_files::Entries;
 
 TEST(PictureName, AtLeastThreeDigits) {
   EXPECT_EQ(PictureName(1), "plot001.bmp");

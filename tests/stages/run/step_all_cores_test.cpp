@@ -27,11 +27,7 @@ namespace {
 using matrix_test::CopyInto;
 using matrix_test::Indirect;
 
-bool SameBits(const FloatMatrix& a, const FloatMatrix& b) {
-  for (int i = 1; i <= a.Rows(); ++i)
-    if (std::memcmp(a.RowPtr(i), b.RowPtr(i), FloatMatrix::RowBytes(a.Cols())) != 0) return false;
-  return a.Rows() == b.Rows() && a.Cols() == b.Cols();
-}
+using matrix_test::SameBits;
 
 class StepAllCores : public testing::TestWithParam<int> {
  protected:

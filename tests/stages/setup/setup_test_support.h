@@ -11,14 +11,11 @@
 
 #include "platform/crt.h"
 #include "platform/headless/headless.h"
+#include "support/message_box_keys.h"
 
 namespace setup_test {
 
-// Chooses option k of the next message box (Down k-1 times, then Enter).
-inline headless::Session& Choose(headless::Session& s, int k) {
-  for (int i = 1; i < k; ++i) s.Ext(crt::keys::kDown);
-  return s.Enter();
-}
+using message_box_keys::Choose;
 
 // The screen rows with their trailing blanks removed, joined with '\n'.
 inline std::string TrimmedScreen(const headless::Session& s) {
