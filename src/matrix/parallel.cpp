@@ -16,21 +16,22 @@
 
 #include "matrix/progress.h"
 #include "platform/base/run_time_error.h"
+#include "platform/base/usable_cores.h"
 
 namespace parallel {
 
 namespace {
 
-// Asked once: the query reads the system's files.
+// The cores this process may use (its affinity mask and CPU quota, not the
+// machine's count: under taskset or a container's limit more threads than
+// that would only wait for each other). Asked once: the query reads the
+// system's files.
 int MachineCores() {
-  static const int cores = [] {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(std::min(n, 256u));
-  }();
+  static const int cores = std::min(usable_cores::Count(), 256);
   return cores;
 }
 
-int g_thread_count = 0;  // 0: the machine's cores
+int g_thread_count = 0;  // 0: the process's cores
 thread_local bool t_worker = false;
 thread_local bool t_in_loop = false;
 

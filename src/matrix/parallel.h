@@ -19,10 +19,11 @@
 
 namespace parallel {
 
-// The threads that share the work, the caller included: the machine's cores
-// unless SetThreadCount chose otherwise.
+// The threads that share the work, the caller included: the cores this
+// process may run on (usable_cores::Count) unless SetThreadCount chose
+// otherwise.
 int ThreadCount();
-// n threads from now on (n >= 1); 0 puts back the machine's cores. For tests
+// n threads from now on (n >= 1); 0 puts back the process's cores. For tests
 // and benchmarks; call it on the main thread while no loop runs.
 void SetThreadCount(int n);
 // True on the pool's worker threads (never on the main thread).

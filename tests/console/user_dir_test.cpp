@@ -15,6 +15,7 @@
 #include "platform/file_io.h"
 #include "platform/headless/headless.h"
 
+#include "support/file_rights.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -389,11 +390,14 @@ TEST_F(UserDirTest, FileAvailableReportsEveryFileThatCannotBeRead) {
 }
 
 TEST_F(UserDirTest, FileAvailableReportsAFileThatMayNotBeRead) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file regardless of its permissions";
   Put("secret.dat", "x");
   fs::permissions("secret.dat", fs::perms::none);
   Answer("There is no file", kEnter);
-  EXPECT_FALSE(FileAvailable("secret.dat"));
+  {
+    const test_files::OwnFileRightsOnly rights;  // root reads every file otherwise
+    ASSERT_TRUE(rights.ok());
+    EXPECT_FALSE(FileAvailable("secret.dat"));
+  }
   fs::permissions("secret.dat", fs::perms::owner_all);
 }
 

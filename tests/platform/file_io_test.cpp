@@ -17,6 +17,7 @@
 
 #include "platform/file_io.h"
 
+#include "support/file_rights.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -326,10 +327,10 @@ TEST_F(FileIoTest, DirectoryWritableNeverTouchesAnExistingGarbageFile) {
 }
 
 TEST_F(FileIoTest, WriteAtomicKeepsAReadOnlyFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   Put("ro.dat", "kept");
   fs::permissions("ro.dat", fs::perms::owner_read);
-  EXPECT_FALSE(fileio::WriteAtomic("RO.DAT", "new"));
+  // Root may write any file otherwise.
+  EXPECT_TRUE(test_files::WithoutFileRights([] { EXPECT_FALSE(fileio::WriteAtomic("RO.DAT", "new")); }));
   EXPECT_EQ(Get("ro.dat"), "kept");
   EXPECT_EQ(Entries("."), std::vector<std::string>{"ro.dat"});
   fs::permissions("ro.dat", fs::perms::owner_all);
@@ -343,10 +344,10 @@ TEST_F(FileIoTest, WriteAtomicWithALongName) {
 }
 
 TEST_F(FileIoTest, DirectoryWritableIsFalseForAReadOnlyDirectory) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
   fs::create_directories("ro");
   fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(fileio::DirectoryWritable("ro"));
+  // Root may write into any directory otherwise.
+  EXPECT_TRUE(test_files::WithoutFileRights([] { EXPECT_FALSE(fileio::DirectoryWritable("ro")); }));
   fs::permissions("ro", fs::perms::owner_all);
 }
 

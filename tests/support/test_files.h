@@ -2,13 +2,16 @@
 // directory that is the current directory for the test's lifetime.
 #pragma once
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace test_files {
@@ -34,14 +37,16 @@ inline std::vector<std::string> Entries(const std::filesystem::path& dir) {
   return names;
 }
 
+// A fresh directory of its own (mkdtemp): never one of a test running beside
+// it, even in another process with the same pid (another container).
 class TempDir {
  public:
   TempDir() : old_(std::filesystem::current_path()) {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("karvo_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+    std::string dir = (std::filesystem::temp_directory_path() / "karvo_test_XXXXXX").string();
+    if (::mkdtemp(dir.data()) == nullptr)
+      throw std::filesystem::filesystem_error("cannot make a temporary directory", dir,
+                                              std::error_code(errno, std::generic_category()));
+    path_ = dir;
     std::filesystem::current_path(path_);
   }
   ~TempDir() {

@@ -118,7 +118,11 @@ bool ScanCodeOf(int curses_key, uint8_t& scan) {
 
 Terminal::Terminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) throw std::runtime_error("needs a terminal to run in");
-  std::setlocale(LC_ALL, "");
+  // Only the user's character type (the terminal's encoding) is taken from
+  // the locale: numbers are read and written with a decimal point, and the
+  // system's reasons for a failed write are given in English, whatever the
+  // locale says.
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
     // The line drawing and the other code page 437 glyphs need a Unicode locale.

@@ -15,42 +15,24 @@ XTERM_COMMAND="cd '$WORK' && CUPS_SERVER='$WORK/no-cups' '$PROGRAM' '$WORK/keys'
 start_x
 start_xterm
 
-# The text screen, once it is drawn and stays as it is.
-shot "$WORK/text"
-i=0
-while :; do
-  sleep 0.3
-  shot "$WORK/text2"
-  cmp -s "$WORK/text" "$WORK/text2" && [ "$i" -gt 0 ] && break
-  mv "$WORK/text2" "$WORK/text"
-  i=$((i + 1))
-  [ "$i" -ge 30 ] && fail "the text screen does not settle"
-done
+# The text screen, once it is drawn (its last line, written last, shown) and
+# stays as it is: two screenshots a second apart alike.
+wait_until 'screen_text | grep -q "press g for the graph" && shot "$WORK/text" && sleep 1 && shot "$WORK/text2" &&
+  cmp -s "$WORK/text" "$WORK/text2"' || fail "the text screen does not settle"
 
 keys g
-i=0
-until sleep 0.2 && shot "$WORK/graph" && check_shot picture "$WORK/graph" >/dev/null; do
-  i=$((i + 1))
-  [ "$i" -ge 50 ] && {
-    check_shot picture "$WORK/graph"
-    fail "the picture is not on the screen as pixels"
-  }
-done
+wait_until 'shot "$WORK/graph" && check_shot picture "$WORK/graph" >/dev/null' || {
+  check_shot picture "$WORK/graph"
+  fail "the picture is not on the screen as pixels"
+}
 
 # A box over the picture (the printer's, then the saved file's): blue with a
 # yellow frame, hanging from the middle; a key takes it away.
 box_and_back() {
-  i=0
-  until sleep 0.2 && shot "$WORK/box" && check_shot box "$WORK/box" >/dev/null; do
-    i=$((i + 1))
-    [ "$i" -ge 50 ] && fail "no box over the picture after $1: $(check_shot box "$WORK/box")"
-  done
+  wait_until 'shot "$WORK/box" && check_shot box "$WORK/box" >/dev/null' ||
+    fail "no box over the picture after $1: $(check_shot box "$WORK/box")"
   keys x
-  i=0
-  until sleep 0.2 && shot "$WORK/graph2" && cmp -s "$WORK/graph" "$WORK/graph2"; do
-    i=$((i + 1))
-    [ "$i" -ge 50 ] && fail "the picture is not back after $1"
-  done
+  wait_until 'shot "$WORK/graph2" && cmp -s "$WORK/graph" "$WORK/graph2"' || fail "the picture is not back after $1"
 }
 keys F12
 box_and_back F12
@@ -59,20 +41,11 @@ box_and_back Esc
 [ "$(wc -c <"$WORK/plot001.bmp")" -eq 153718 ] || fail "Esc saved no plot001.bmp of 153718 bytes"
 
 keys Return
-i=0
-until shot "$WORK/back" && cmp -s "$WORK/text" "$WORK/back"; do
-  [ "$i" -ge 50 ] && fail "the text screen did not come back as it was (or a picture is left over)"
-  sleep 0.2
-  i=$((i + 1))
-done
+wait_until 'shot "$WORK/back" && cmp -s "$WORK/text" "$WORK/back"' ||
+  fail "the text screen did not come back as it was (or a picture is left over)"
 
 keys q
-i=0
-until [ -s "$WORK/status" ]; do
-  [ "$i" -ge 50 ] && fail "the tool did not end"
-  sleep 0.1
-  i=$((i + 1))
-done
+wait_until '[ -s "$WORK/status" ]' || fail "the tool did not end"
 [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
 printf '0/114\n27/0\n13/0\n' | cmp -s - "$WORK/keys" || fail "keys read: $(tr '\n' ' ' <"$WORK/keys")"
 echo "PASS"

@@ -32,13 +32,14 @@ write_problem
 # so erased, which the comparison of the output window needs.
 start_pane "env -u COLORTERM TERM=tmux-256color '$PROGRAM'"
 fit_problem
-output_window >"$WORK/before"
+await_that 'output_window >"$WORK/before" && sleep 1 && output_window | cmp -s - "$WORK/before"' \
+  "the output window does not settle"
 
 press l
 choose "Graph with :" 1
 # The graph over the whole pane (a 4:3 picture of cells twice as high as
-# wide: 30 rows), drawn once: two captures alike.
-await_that '[ "$(graph_lines)" -eq 30 ] && pane >"$WORK/graph" && sleep 0.3 && pane | cmp -s - "$WORK/graph"' \
+# wide: 30 rows), drawn to its end: two captures a second apart alike.
+await_that '[ "$(graph_lines)" -eq 30 ] && pane >"$WORK/graph" && sleep 1 && pane | cmp -s - "$WORK/graph"' \
   "no graph over the 30 rows of the pane"
 screen_text | grep -q "Base  Func" && fail "the stage bar shows through the graph"
 # Block symbols over the whole pane, tinted by the frame, the axes and the
@@ -65,7 +66,7 @@ holds_within 'output_window | cmp -s - "$WORK/before"' || {
 
 press q
 choose "realy want to quit" 1
-wait_for_status 50 || fail "the program did not end"
+wait_for_status || fail "the program did not end"
 [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
 echo "PASS"
 exit 0

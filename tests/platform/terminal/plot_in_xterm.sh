@@ -21,13 +21,13 @@ start_x
 start_xterm
 fit_problem
 # The text screen as it stays.
-await_that 'shot "$WORK/before" && sleep 0.3 && shot "$WORK/before2" && cmp -s "$WORK/before" "$WORK/before2"' \
+await_that 'shot "$WORK/before" && sleep 1 && shot "$WORK/before2" && cmp -s "$WORK/before" "$WORK/before2"' \
   "the text screen does not settle"
 
 press l
 choose "Graph with :" 1
 # The graph as pixels, drawn once: two screenshots alike.
-holds_within 'shot "$WORK/graph" && check_shot plot "$WORK/graph" >/dev/null && sleep 0.3 &&
+holds_within 'shot "$WORK/graph" && check_shot plot "$WORK/graph" >/dev/null && sleep 1 &&
   shot "$WORK/graph2" && cmp -s "$WORK/graph" "$WORK/graph2"' || {
   check_shot plot "$WORK/graph"
   fail "the graph is not on the screen as pixels"

@@ -32,8 +32,8 @@ fit_problem
 
 press l
 choose "Graph with :" 1
-# The graph over the 25 rows, drawn once: two captures alike.
-await_that '[ "$(graph_lines)" -eq 25 ] && pane >"$WORK/graph" && sleep 0.3 && pane | cmp -s - "$WORK/graph"' \
+# The graph over the 25 rows, drawn to its end: two captures a second apart alike.
+await_that '[ "$(graph_lines)" -eq 25 ] && pane >"$WORK/graph" && sleep 1 && pane | cmp -s - "$WORK/graph"' \
   "no graph over the 25 rows of the pane"
 "$PYTHON" "$(dirname "$0")/pane_check.py" york80 "$WORK/graph" || fail "the fitted line does not show"
 

@@ -15,14 +15,9 @@ wait_for_stage_bar
 line1 | grep -q "Quit" || fail "line 1 is not the stage bar"
 
 T send-keys -t karvo q
-wait_for "realy want to quit" 50 || fail "no quit question after q"
+wait_for "realy want to quit" || fail "no quit question after q"
 T send-keys -t karvo Down Enter  # option 2, "No"
-i=0
-while T capture-pane -p -t karvo | grep -q "realy want to quit"; do
-  [ "$i" -ge 50 ] && fail "the quit box stayed after No"
-  sleep 0.1
-  i=$((i + 1))
-done
+wait_for_gone "realy want to quit" || fail "the quit box stayed after No"
 sleep 0.2
 [ -e "$WORK/status" ] && fail "the program ended on No"
 line1 | grep -q "Base" || fail "the stage bar is gone after No"
@@ -33,9 +28,9 @@ col=$(line1 | awk '{ print index($0, "Quit") }')
 x=$(printf "\\$(printf '%03o' $((32 + col)))")
 T send-keys -t karvo -l "$(printf '\033[M ')$x!"
 T send-keys -t karvo -l "$(printf '\033[M#')$x!"
-wait_for "realy want to quit" 50 || fail "no quit question after a click on Quit"
+wait_for "realy want to quit" || fail "no quit question after a click on Quit"
 T send-keys -t karvo Enter  # option 1, "Yes"
-wait_for_status 50 || fail "the program did not end within 5 s of Yes"
+wait_for_status || fail "the program did not end after Yes"
 status=$(cat "$WORK/status")
 [ "$status" = 0 ] || fail "exit status $status, expected 0"
 [ -d "$WORK/LAST" ] || fail "no LAST folder in the working directory"

@@ -16,14 +16,15 @@ sh -c 'echo \$\$ > "$WORK/pid"; exec "$PROGRAM"'
 echo \$? > '$WORK/status'
 sleep 5
 RUN
-T new-session -d -s karvo -x 100 -y 30 "sh '$WORK/run.sh'" || fail "tmux did not start"
+T new-session -d -s karvo -x 100 -y 30 "sh '$WORK/run.sh'" 2>"$SCRATCH/tmux.err" ||
+  fail "tmux did not start: $(cat "$SCRATCH/tmux.err")"
 TTY=$(T display -p -t karvo '#{pane_tty}')
 
 wait_for_stage_bar
 stty -a <"$TTY" | grep -q -- "-icanon" || fail "the program did not put the terminal in raw mode"
 
 kill -TERM "$(cat "$WORK/pid")"
-wait_for_status 30 || fail "the program did not end within 3 s of SIGTERM"
+wait_for_status || fail "the program did not end after SIGTERM"
 status=$(cat "$WORK/status")
 [ "$status" = 143 ] || fail "exit status $status, expected 143"
 modes=$(stty -a <"$TTY")

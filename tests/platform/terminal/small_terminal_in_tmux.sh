@@ -7,13 +7,23 @@
 # - keys typed while the pane is too small for the screen (the "Please
 #   enlarge" notice) are dropped: "q" (the quit question) and "k" (the hot
 #   key of its first option, "Yes") typed then do not end the program.
-# Usage: small_terminal_in_tmux.sh TMUX PROGRAM
+# Usage: small_terminal_in_tmux.sh TMUX PYTHON PROGRAM
 set -u
 TMUX_BIN=$1
-PROGRAM=$2
+PYTHON=$2
+PROGRAM=$3
+command -v "$PYTHON" >/dev/null 2>&1 || { echo "FAIL: $PYTHON not found (tools/deps.sh installs it)"; exit 1; }
 . "$(dirname "$0")/tmux_common.sh"
 
+# The bytes typed into the pane that the program has not read yet.
+unread() {
+  "$PYTHON" -c 'import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+print(struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0])' "$TTY"
+}
+
 start_pane "'$PROGRAM'"
+TTY=$(T display -p -t karvo '#{pane_tty}')
 wait_for_stage_bar
 
 # Screen rows 13 and 14 with their attributes, as the terminal shows them.
@@ -24,28 +34,22 @@ sleep 0.3
 # A reported motion to column 30, row 14 (xterm report: 32 + 35 for a motion
 # without a button, then 32 + column, 32 + row): the pointer cell appears there.
 T send-keys -t karvo -l "$(printf '\033[MC>.')"
-i=0
-while [ "$(row_e 13)" = "$(row_e 14)" ]; do
-  [ "$i" -ge 30 ] && fail "no pointer cell after a mouse report"
-  sleep 0.1
-  i=$((i + 1))
-done
+wait_until '[ "$(row_e 13)" != "$(row_e 14)" ]' || fail "no pointer cell after a mouse report"
 
+# The pane is enlarged again only once the program has read both keys (none
+# left unread in the pane's terminal): it reads and drops them in the same
+# pass, while it still knows the pane as too small.
 T resize-window -t karvo -x 60 -y 20
-wait_for "Please enlarge" 50 || fail "no notice in a 60 x 20 pane"
+wait_for "Please enlarge" || fail "no notice in a 60 x 20 pane"
 T send-keys -t karvo q
 sleep 0.5
 T send-keys -t karvo k
+wait_until '[ "$(unread)" = 0 ]' || fail "the program does not read the keys typed under the notice"
 sleep 0.5
 T resize-window -t karvo -x 100 -y 30
 sleep 0.5
 [ -s "$WORK/status" ] && fail "keys typed under the notice ended the program"
-i=0
-until line1 | grep -q "Base"; do
-  [ "$i" -ge 50 ] && fail "no stage bar after the pane was enlarged"
-  sleep 0.1
-  i=$((i + 1))
-done
+wait_for_stage_bar
 T capture-pane -p -t karvo | grep -q "realy want to quit" && fail "a key typed under the notice opened the quit box"
 echo "PASS"
 exit 0
