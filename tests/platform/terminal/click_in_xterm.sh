@@ -110,9 +110,6 @@ await_that 'shot "$WORK/graph2" && cmp -s "$WORK/graph" "$WORK/graph2"' "the gra
 "$XDOTOOL" mousemove 300 300 click --repeat 2 --delay 60 1 || fail "xdotool did not double-click"
 await "Base  Func"
 [ -s "$WORK/status" ] && fail "the program ended"
-press q
-choose "realy want to quit" 1
-await_that '[ -s "$WORK/status" ]' "the program did not end"
-[ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
+quit_program
 echo "PASS"
 exit 0

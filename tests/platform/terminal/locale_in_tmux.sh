@@ -11,10 +11,6 @@ PROGRAM=$2
 . "$(dirname "$0")/tmux_common.sh"
 . "$(dirname "$0")/plot_problem.sh"
 
-DOWN=Down
-ENTER=Enter
-screen_text() { T capture-pane -p -t karvo; }
-press() { T send-keys -t karvo "$@"; }
 # Rows 2 to 25 of the text screen.
 output_window() { T capture-pane -p -t karvo -S 1 -E 24; }
 
@@ -31,10 +27,7 @@ fit_in() {
   fit_problem
   await_that 'output_window >"$WORK.window" && sleep 1 && output_window | cmp -s - "$WORK.window"' \
     "the output window does not settle"
-  press q
-  choose "realy want to quit" 1
-  wait_for_status || fail "the program did not end"
-  [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
+  quit_program
   T kill-session -t karvo 2>/dev/null
 }
 BASE=$WORK

@@ -14,15 +14,6 @@ command -v "$PYTHON" >/dev/null 2>&1 || { echo "FAIL: $PYTHON not found (tools/d
 . "$(dirname "$0")/tmux_common.sh"
 . "$(dirname "$0")/plot_problem.sh"
 
-DOWN=Down
-ENTER=Enter
-screen_text() { T capture-pane -p -t karvo; }
-press() { T send-keys -t karvo "$@"; }
-# The pane with its colours.
-pane() { T capture-pane -e -p -t karvo; }
-# Lines of the pane in the graph's light grey, as direct colour or as the
-# nearest 256-colour entry.
-graph_lines() { pane | grep -c -e '8;2;170;170;170m' -e '8;5;248[m;]'; }
 # Rows 2 to 25 of the text screen with their attributes.
 output_window() { T capture-pane -e -p -t karvo -S 1 -E 24; }
 
@@ -64,9 +55,6 @@ holds_within 'output_window | cmp -s - "$WORK/before"' || {
   fail "the output window differs from the one before the plot"
 }
 
-press q
-choose "realy want to quit" 1
-wait_for_status || fail "the program did not end"
-[ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
+quit_program
 echo "PASS"
 exit 0

@@ -51,9 +51,6 @@ holds_within 'shot "$WORK/after" && same_text "$WORK/before" "$WORK/after" >/dev
   fail "the text screen did not come back as it was"
 }
 
-press q
-choose "realy want to quit" 1
-await_that '[ -s "$WORK/status" ]' "the program did not end"
-[ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
+quit_program
 echo "PASS"
 exit 0

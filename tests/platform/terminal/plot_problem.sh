@@ -54,6 +54,14 @@ choose() {  # choose TEXT K: option K of the box that shows TEXT
 
 # From the stage bar: every input stage from the files in "data", then "Run"
 # with the Float precision rule, back at the bar once the run has ended.
+# Quits through the stage bar; fails unless the program ends with status 0.
+quit_program() {
+  press q
+  choose "realy want to quit" 1
+  await_that '[ -s "$WORK/status" ]' "the program did not end"
+  [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
+}
+
 fit_problem() {
   await "Base  Func"
   press b

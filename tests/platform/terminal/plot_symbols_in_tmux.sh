@@ -14,15 +14,6 @@ command -v "$PYTHON" >/dev/null 2>&1 || { echo "FAIL: $PYTHON not found (tools/d
 . "$(dirname "$0")/tmux_common.sh"
 . "$(dirname "$0")/plot_problem.sh"
 
-DOWN=Down
-ENTER=Enter
-screen_text() { T capture-pane -p -t karvo; }
-press() { T send-keys -t karvo "$@"; }
-pane() { T capture-pane -e -p -t karvo; }
-# Lines of the pane in the graph's light grey, as direct colour or as the
-# nearest 256-colour entry.
-graph_lines() { pane | grep -c -e '8;2;170;170;170m' -e '8;5;248[m;]'; }
-
 write_problem
 # The program's own size, 80 x 25; the terminal type as in plot_in_tmux.sh.
 T new-session -d -s karvo -x 80 -y 25 \
@@ -47,9 +38,6 @@ screen_text | grep -q -F "Graph saved in" && fail "the box's words stayed"
 
 press Enter
 await "Base  Func"
-press q
-choose "realy want to quit" 1
-wait_for_status 50 || fail "the program did not end"
-[ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
+quit_program
 echo "PASS"
 exit 0

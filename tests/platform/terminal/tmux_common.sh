@@ -86,3 +86,13 @@ wait_for_stage_bar() { wait_until 'line1 | grep -q "Base"' || fail "no stage bar
 
 # Waits until the program has written its status; false when it never did.
 wait_for_status() { wait_until '[ -s "$WORK/status" ]'; }
+
+# For the pane "karvo" of a whole program (plot_problem.sh's names): its text,
+# its text with colours, keys sent to it, and the number of its lines in the
+# graph's light grey (as direct colour or as the nearest 256-colour entry).
+DOWN=Down
+ENTER=Enter
+screen_text() { T capture-pane -p -t karvo; }
+press() { T send-keys -t karvo "$@"; }
+pane() { T capture-pane -e -p -t karvo; }
+graph_lines() { pane | grep -c -e '8;2;170;170;170m' -e '8;5;248[m;]'; }
