@@ -17,10 +17,13 @@ problem=${2:-line_m4000}
 rounds=${3:-7}
 threads=${4:-0}
 exe="$build/bench/bench_terminal_8"
-if [ ! -x "$exe" ]; then
-  cmake -S "$root" -B "$build" -DKARVO_TESTS=OFF -DKARVO_FLOAT_SIZES="6;8" >/dev/null
-  cmake --build "$build" -j4 --target bench_terminal_8 >/dev/null
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  echo "configuring $build ..." >&2
+  cmake -S "$root" -B "$build" -DKARVO_TESTS=OFF -DKARVO_FLOAT_SIZES="6;8" >&2
 fi
+# Built every time (quickly, when nothing changed), its progress shown.
+echo "building bench_terminal_8 in $build ..." >&2
+cmake --build "$build" -j4 --target bench_terminal_8 >&2
 command -v tmux >/dev/null || { echo "tmux is needed" >&2; exit 1; }
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 
