@@ -310,10 +310,14 @@ bool BlockEvaluation::EvaluateTrials(bool parameter, int element, int rows, int 
         return {zeros_.data(), 0};
     }
   };
+  // The function's value, step 1's (always the last of the dependent steps
+  // when it is one), goes to values at once: nothing reads it after.
+  const bool value_dependent = !dependents.empty() && dependents.back() == 1;
   auto bind = [&](size_t i) {
     const int32_t n = dependents[i];
     const ExecStep& e = form_->steps[static_cast<size_t>(n)];
-    LaneStep s{e.op, e.n1, e.n2, {}, trials_.data() + static_cast<size_t>(n) * trial_stride};
+    Extended* const out = n == 1 ? values : trials_.data() + static_cast<size_t>(n) * trial_stride;
+    LaneStep s{e.op, e.n1, e.n2, {}, out};
     for (size_t t = 0; t < 3; ++t) s.arg[t] = operand(e.kind[t], e.index[t]);
     return s;
   };
@@ -338,10 +342,9 @@ bool BlockEvaluation::EvaluateTrials(bool parameter, int element, int rows, int 
     }
   }
   for (const int32_t n : dependents) dependent_[static_cast<size_t>(n)] = 0;
-  // The function's value: step 1's when it depends on the element, else the point's.
-  if (!dependents.empty() && dependents.back() == 1) {
-    std::copy_n(trials_.data() + trial_stride, lanes, values);
-  } else {
+  // The function's value: step 1's when it depends on the element (in
+  // values already), else the point's.
+  if (!value_dependent) {
     const Extended* at_point = base_.data() + cols + first;
     for (int r = 0; r < rows; ++r) std::copy_n(at_point, count, values + r * count);
   }
