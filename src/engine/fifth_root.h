@@ -55,11 +55,17 @@ template <int K>
   int k[K];
 #pragma GCC unroll 4
   for (int l = 0; l < K; ++l) {
+    // m and a put together from t's bytes in memory: a value that passes
+    // through the floating-point unit on its way costs a store and a load
+    // of ten bytes.
     const int e = ExponentField(t[l]) - 16382;
-    m[l] = WithExponentField(t[l], 16382);
     k[l] = e >= 0 ? e / 5 : -((4 - e) / 5);  // floor(e / 5)
     const int r = e - 5 * k[l];
-    a[l] = WithExponentField(m[l], 16382 + r);  // t = a 2^(5k), a in [0.5, 16)
+    std::memcpy(&m[l], &t[l], sizeof(Extended));
+    std::memcpy(&a[l], &t[l], sizeof(Extended));
+    const uint16_t m_top = 16382, a_top = static_cast<uint16_t>(16382 + r);  // t is positive: no sign bit
+    std::memcpy(reinterpret_cast<char*>(&m[l]) + 8, &m_top, 2);
+    std::memcpy(reinterpret_cast<char*>(&a[l]) + 8, &a_top, 2);  // t = a 2^(5k), a in [0.5, 16)
     z[l] = kOctaveInverseRoot[r] * (1.2L - m[l] * (4.0L / 15.0L));
   }
   for (int i = 0; i < 3; ++i) {
@@ -75,7 +81,11 @@ template <int K>
     Extended y = a[l] * (z2 * z2);
     const Extended y2 = y * y;
     y += (a[l] / (y2 * y2) - y) * 0.2L;
-    out[l] = WithExponentField(y, ExponentField(y) + k[l]);
+    out[l] = y;  // y positive and normal: 2^k by its exponent field in place
+    uint16_t top = 0;
+    std::memcpy(&top, reinterpret_cast<const char*>(&out[l]) + 8, 2);
+    top = static_cast<uint16_t>(top + k[l]);
+    std::memcpy(reinterpret_cast<char*>(&out[l]) + 8, &top, 2);
   }
 }
 
