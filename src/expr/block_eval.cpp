@@ -29,8 +29,8 @@ struct LaneStep {
 // go). Column by column: an operand that is the same in every row is loaded
 // once for all the rows (a load of an extended value costs about as much as
 // the operation).
-template <class F>
-[[gnu::always_inline]] inline void Map(const LaneStep& s, int rows, int cols, F f) {
+template <bool RowsA, bool RowsB, class F>
+[[gnu::always_inline]] inline void MapRows(const LaneStep& s, int rows, int cols, F f) {
   const Extended* a = s.arg[0].p;
   const Extended* b = s.arg[1].p;
   const int ra = s.arg[0].row_stride, rb = s.arg[1].row_stride;
@@ -38,7 +38,23 @@ template <class F>
   for (int j = 0; j < cols; ++j) {
     const Extended a0 = a[j], b0 = b[j];
     o[j] = f(a0, b0);
-    for (int r = 1; r < rows; ++r) o[r * cols + j] = f(ra != 0 ? a[r * ra + j] : a0, rb != 0 ? b[r * rb + j] : b0);
+    for (int r = 1; r < rows; ++r) o[r * cols + j] = f(RowsA ? a[r * ra + j] : a0, RowsB ? b[r * rb + j] : b0);
+  }
+}
+
+// (The loops by which operands vary from row to row, each without a test
+// inside.)
+template <class F>
+[[gnu::always_inline]] inline void Map(const LaneStep& s, int rows, int cols, F f) {
+  const bool ra = s.arg[0].row_stride != 0, rb = s.arg[1].row_stride != 0;
+  if (rows == 1 || (!ra && !rb)) {
+    MapRows<false, false>(s, rows, cols, f);
+  } else if (ra && !rb) {
+    MapRows<true, false>(s, rows, cols, f);
+  } else if (!ra) {
+    MapRows<false, true>(s, rows, cols, f);
+  } else {
+    MapRows<true, true>(s, rows, cols, f);
   }
 }
 
