@@ -50,26 +50,39 @@ bool DerivativeBlock::Derive(bool parameter, int element, const Extended* x0, co
 
   // The step from a slope estimate, then the fourth-order difference with
   // it, of the columns first .. first+count-1 (into out[c]).
-  std::array<Extended, kMaxDerivativeColumns> step;
+  std::array<Extended, kMaxDerivativeColumns> step, t;
+  std::array<int, kMaxDerivativeColumns> rooted;
   auto fourth_order = [&](int first, int count, const Extended* slope, Extended* out) {
+    // The steps; those that are fifth roots taken together afterwards (their
+    // iterations overlap).
+    int roots = 0;
     for (int j = 0; j < count; ++j) {
       const int c = first + j;
       const Extended qc = q[static_cast<size_t>(c)];
       const Extended h = rows[c][0];
-      const Extended x = x0[c];
-      Extended s;
       if (qc == 0.0L) {
-        s = h;
-      } else {
-        Extended t;
-        if (x != 0.0L) {
-          t = kEvalPrecision * (std::fabs(f0[c]) + (std::fabs(x) + h) * std::fabs(slope[c])) / std::fabs(qc);
-        } else {
-          t = kEvalPrecision * std::fabs(f0[c]) / std::fabs(qc);
-        }
-        s = t == 0.0L ? h / kStepFloorDivisor : FifthRoot(t);
+        step[static_cast<size_t>(j)] = h;
+        continue;
       }
-      step[static_cast<size_t>(j)] = s;
+      const Extended x = x0[c];
+      Extended tc;
+      if (x != 0.0L) {
+        tc = kEvalPrecision * (std::fabs(f0[c]) + (std::fabs(x) + h) * std::fabs(slope[c])) / std::fabs(qc);
+      } else {
+        tc = kEvalPrecision * std::fabs(f0[c]) / std::fabs(qc);
+      }
+      if (tc == 0.0L) {
+        step[static_cast<size_t>(j)] = h / kStepFloorDivisor;
+      } else {
+        t[static_cast<size_t>(roots)] = tc;
+        rooted[static_cast<size_t>(roots++)] = j;
+      }
+    }
+    FifthRoots(t.data(), t.data(), roots);
+    for (int i = 0; i < roots; ++i) step[static_cast<size_t>(rooted[static_cast<size_t>(i)])] = t[static_cast<size_t>(i)];
+    for (int j = 0; j < count; ++j) {
+      const Extended x = x0[first + j];
+      const Extended s = step[static_cast<size_t>(j)];
       const Extended two = s + s;
       at[static_cast<size_t>(j)] = x + s;
       at[static_cast<size_t>(count + j)] = x - s;

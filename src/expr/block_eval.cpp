@@ -29,8 +29,8 @@ struct LaneStep {
 // go). Column by column: an operand that is the same in every row is loaded
 // once for all the rows (a load of an extended value costs about as much as
 // the operation).
-template <class F>
-[[gnu::always_inline]] inline void Map(const LaneStep& s, int rows, int cols, F f) {
+template <bool RowsA, bool RowsB, class F>
+[[gnu::always_inline]] inline void MapRows(const LaneStep& s, int rows, int cols, F f) {
   const Extended* a = s.arg[0].p;
   const Extended* b = s.arg[1].p;
   const int ra = s.arg[0].row_stride, rb = s.arg[1].row_stride;
@@ -38,7 +38,23 @@ template <class F>
   for (int j = 0; j < cols; ++j) {
     const Extended a0 = a[j], b0 = b[j];
     o[j] = f(a0, b0);
-    for (int r = 1; r < rows; ++r) o[r * cols + j] = f(ra != 0 ? a[r * ra + j] : a0, rb != 0 ? b[r * rb + j] : b0);
+    for (int r = 1; r < rows; ++r) o[r * cols + j] = f(RowsA ? a[r * ra + j] : a0, RowsB ? b[r * rb + j] : b0);
+  }
+}
+
+// (The loops by which operands vary from row to row, each without a test
+// inside.)
+template <class F>
+[[gnu::always_inline]] inline void Map(const LaneStep& s, int rows, int cols, F f) {
+  const bool ra = s.arg[0].row_stride != 0, rb = s.arg[1].row_stride != 0;
+  if (rows == 1 || (!ra && !rb)) {
+    MapRows<false, false>(s, rows, cols, f);
+  } else if (ra && !rb) {
+    MapRows<true, false>(s, rows, cols, f);
+  } else if (!ra) {
+    MapRows<false, true>(s, rows, cols, f);
+  } else {
+    MapRows<true, true>(s, rows, cols, f);
   }
 }
 
@@ -310,10 +326,14 @@ bool BlockEvaluation::EvaluateTrials(bool parameter, int element, int rows, int 
         return {zeros_.data(), 0};
     }
   };
+  // The function's value, step 1's (always the last of the dependent steps
+  // when it is one), goes to values at once: nothing reads it after.
+  const bool value_dependent = !dependents.empty() && dependents.back() == 1;
   auto bind = [&](size_t i) {
     const int32_t n = dependents[i];
     const ExecStep& e = form_->steps[static_cast<size_t>(n)];
-    LaneStep s{e.op, e.n1, e.n2, {}, trials_.data() + static_cast<size_t>(n) * trial_stride};
+    Extended* const out = n == 1 ? values : trials_.data() + static_cast<size_t>(n) * trial_stride;
+    LaneStep s{e.op, e.n1, e.n2, {}, out};
     for (size_t t = 0; t < 3; ++t) s.arg[t] = operand(e.kind[t], e.index[t]);
     return s;
   };
@@ -338,10 +358,9 @@ bool BlockEvaluation::EvaluateTrials(bool parameter, int element, int rows, int 
     }
   }
   for (const int32_t n : dependents) dependent_[static_cast<size_t>(n)] = 0;
-  // The function's value: step 1's when it depends on the element, else the point's.
-  if (!dependents.empty() && dependents.back() == 1) {
-    std::copy_n(trials_.data() + trial_stride, lanes, values);
-  } else {
+  // The function's value: step 1's when it depends on the element (in
+  // values already), else the point's.
+  if (!value_dependent) {
     const Extended* at_point = base_.data() + cols + first;
     for (int r = 0; r < rows; ++r) std::copy_n(at_point, count, values + r * count);
   }

@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "engine/fifth_root.h"
 
@@ -55,6 +58,42 @@ TEST(FifthRootTest, ReachesTheEndsOfTheExtendedRange) {
   EXPECT_EQ(FifthRoot(0.0L), 0.0L);
   EXPECT_EQ(FifthRoot(limits::infinity()), limits::infinity());
   EXPECT_TRUE(std::isnan(FifthRoot(limits::quiet_NaN())));
+}
+
+// The roots taken several at a time have the bits of the roots one by one,
+// whatever mixes with the plain values in a group (zeros, negatives, the
+// infinities, NaN, values below the normal range) and at every count.
+TEST(FifthRootTest, SeveralAtOnceGiveTheBitsOfOneByOne) {
+  using limits = std::numeric_limits<Extended>;
+  std::mt19937_64 rng(11);
+  const Extended odd[] = {0.0L, -0.0L, -3.0L, limits::infinity(), -limits::infinity(), limits::quiet_NaN(),
+                          limits::denorm_min(), limits::min() / 3, limits::max(), limits::min()};
+  std::vector<Extended> t;
+  for (int i = 0; i < 4000; ++i) {
+    if (rng() % 7 == 0) {
+      t.push_back(odd[rng() % std::size(odd)]);
+    } else {
+      const Extended m = 1.0L + static_cast<Extended>(rng() >> 1) * std::ldexp(1.0L, -63);
+      t.push_back(std::ldexp(m, static_cast<int>(rng() % 32000) - 16000));
+    }
+  }
+  for (int n = 0; n <= 17; ++n) {
+    for (size_t from = 0; from + static_cast<size_t>(n) <= t.size(); from += static_cast<size_t>(n) + 1) {
+      Extended out[17];
+      FifthRoots(&t[from], out, n);
+      for (int i = 0; i < n; ++i) {
+        const Extended one = FifthRoot(t[from + static_cast<size_t>(i)]);
+        ASSERT_EQ(std::memcmp(&out[i], &one, 10), 0) << "n " << n << " at " << from + static_cast<size_t>(i);
+      }
+    }
+  }
+  // In place, as the derivatives take them.
+  std::vector<Extended> in_place(t.begin(), t.begin() + 16);
+  FifthRoots(in_place.data(), in_place.data(), 16);
+  for (size_t i = 0; i < 16; ++i) {
+    const Extended one = FifthRoot(t[i]);
+    EXPECT_EQ(std::memcmp(&in_place[i], &one, 10), 0) << i;
+  }
 }
 
 }  // namespace
