@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <typeinfo>
 #include <utility>
@@ -33,6 +34,42 @@ struct Permutation : block_memory::BlockBuffer<int32_t> {
 };
 
 constexpr size_t kMaxWorkDoubles = size_t{1} << 27;  // 1 GiB for the working copies
+
+// The working copies of the last inversion, kept for the next one when they
+// are small: fresh memory of a few megabytes costs its page faults every time,
+// a large part of inverting a matrix of a few hundred rows. Their contents are
+// never read before they are written.
+class WorkCache {
+ public:
+  static constexpr size_t kMaxDoubles = size_t{6} << 20;  // 48 MiB
+
+  // The cached vectors into a, b and lt when none else has them.
+  bool Take(std::vector<double>& a, std::vector<double>& b, std::vector<double>& lt) {
+    if (!m_.try_lock()) return false;
+    a.swap(a_);
+    b.swap(b_);
+    lt.swap(lt_);
+    return true;
+  }
+  // Back after Take: kept when small enough, else freed.
+  void Give(std::vector<double>& a, std::vector<double>& b, std::vector<double>& lt) {
+    if (a.capacity() + b.capacity() + lt.capacity() <= kMaxDoubles) {
+      a_.swap(a);
+      b_.swap(b);
+      lt_.swap(lt);
+    }
+    m_.unlock();
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<double> a_, b_, lt_;
+};
+
+WorkCache& Cache() {
+  static WorkCache cache;
+  return cache;
+}
 
 // Every element read and written through Get and ElemPtr.
 void InvertGeneral(FloatMatrix& A, FloatMatrix& B, int n, int& err) {
@@ -144,10 +181,16 @@ void InvertGeneral(FloatMatrix& A, FloatMatrix& B, int n, int& err) {
 class FastInverse {
  public:
   FastInverse(FloatMatrix& A, FloatMatrix& B, int n) : A_(A), B_(B), n_(n) {}
+  ~FastInverse() {
+    if (cached_) Cache().Give(a_, b_, lt_);
+  }
+  FastInverse(const FastInverse&) = delete;
+  FastInverse& operator=(const FastInverse&) = delete;
 
   bool Reserve() {
     const size_t nn = static_cast<size_t>(n_) * n_;
     if (3 * nn > kMaxWorkDoubles) return false;
+    if (3 * nn <= WorkCache::kMaxDoubles) cached_ = Cache().Take(a_, b_, lt_);
     try {
       a_.resize(nn);
       b_.resize(nn);
@@ -932,6 +975,7 @@ class FastInverse {
   std::vector<double> a_, b_, lt_;
   std::vector<double> pre_;
   std::vector<std::vector<double>> cols_;  // per thread, n + 1 values once used
+  bool cached_ = false;                // a_, b_, lt_ from the cache, to be given back
   bool skip_ = false;                  // every value finite: work on zeros is skipped
   std::vector<char> neg_zero_;         // per row (1-based): may hold a -0 right of the steps done
   std::vector<Span> spans_;
