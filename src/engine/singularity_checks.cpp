@@ -70,14 +70,32 @@ enum class Elimination { kRegular, kSingular, kFault };
 // in row order); a value out of the range of Float then answers kFault, and
 // the caller eliminates its matrix again one row after the other, which
 // raises the first fault in order.
+//
+// The first largest of the block is the first largest of the rows' own first
+// largest, taken in row order; each row keeps its own. A row whose multiplier
+// is an exact zero keeps its values (with every value finite, x - f p is x
+// itself for every x but a -0, which may become +0), so only the zeros of a
+// row that may hold a -0 are updated as written, and its first largest stays
+// where it was unless it stood in the pivot's column or in column k, the two
+// columns the exchange touched (every other value moved out of the block or
+// into column q is smaller or later).
 template <class Rows>
-Elimination Eliminate(int n, const Rows& t, int& sign, bool all_cores) {
+Elimination Eliminate(int n, const Rows& t, int& sign, bool all_cores, bool finite) {
   sign = 1;
+  std::vector<Pivot> row_best(static_cast<size_t>(n) + 1);
+  std::vector<char> neg_zero(static_cast<size_t>(n) + 1, 0);  // the row may hold a -0 in the block
   Pivot pivot_at;
   pivot_at.best = std::fabs(t.Get(1, 1));
   pivot_at.p = pivot_at.q = 1;
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) pivot_at.Offer(std::fabs(t.Get(i, j)), i, j);
+  for (int i = 1; i <= n; ++i) {
+    Pivot& rb = row_best[static_cast<size_t>(i)];
+    for (int j = 1; j <= n; ++j) {
+      const double x = t.Get(i, j);
+      rb.Offer(std::fabs(x), i, j);
+      if (x == 0.0 && std::signbit(x)) neg_zero[static_cast<size_t>(i)] = 1;
+    }
+    pivot_at.Offer(rb.best, i, rb.q);
+  }
   std::vector<double> pivot_row(static_cast<size_t>(n) + 1);
   constexpr int kChunkRows = 8;
   std::vector<Pivot> chunk_pivot(static_cast<size_t>(n / kChunkRows + 1));
@@ -87,6 +105,8 @@ Elimination Eliminate(int n, const Rows& t, int& sign, bool all_cores) {
     if (p != k) {
       sign = -sign;
       for (int j = k; j <= n; ++j) t.Swap(k, j, p, j);
+      std::swap(row_best[static_cast<size_t>(k)], row_best[static_cast<size_t>(p)]);
+      std::swap(neg_zero[static_cast<size_t>(k)], neg_zero[static_cast<size_t>(p)]);
     }
     if (q != k) {
       sign = -sign;
@@ -98,7 +118,32 @@ Elimination Eliminate(int n, const Rows& t, int& sign, bool all_cores) {
     auto update = [&](int i0, int i1, Pivot* found) {
       for (int i = i0; i < i1; ++i) {
         const Extended f = t.Get(i, k) / pivot;
-        for (int j = k + 1; j <= n; ++j) found->Offer(std::fabs(t.Set(i, j, t.Get(i, j) - f * pivot_row[j])), i, j);
+        Pivot& rb = row_best[static_cast<size_t>(i)];
+        char& nz = neg_zero[static_cast<size_t>(i)];
+        if (f == 0.0L && finite) {
+          if (nz) {
+            nz = 0;
+            for (int j = k + 1; j <= n; ++j) {
+              double x = t.Get(i, j);
+              if (x == 0.0) x = t.Set(i, j, x - f * pivot_row[j]);
+              if (x == 0.0 && std::signbit(x)) nz = 1;
+            }
+          }
+          if (rb.q == k || rb.q == q) {
+            rb = Pivot{};
+            for (int j = k + 1; j <= n; ++j) rb.Offer(std::fabs(t.Get(i, j)), i, j);
+          }
+        } else {
+          rb = Pivot{};
+          bool has_neg_zero = false;
+          for (int j = k + 1; j <= n; ++j) {
+            const double x = t.Set(i, j, t.Get(i, j) - f * pivot_row[j]);
+            rb.Offer(std::fabs(x), i, j);
+            has_neg_zero = has_neg_zero || (x == 0.0 && std::signbit(x));
+          }
+          nz = has_neg_zero ? 1 : 0;
+        }
+        found->Offer(rb.best, i, rb.q);
       }
     };
     pivot_at = Pivot{};
@@ -126,6 +171,10 @@ Elimination Eliminate(int n, const Rows& t, int& sign, bool all_cores) {
   return t.Get(n, n) != 0.0 ? Elimination::kRegular : Elimination::kSingular;
 }
 
+bool AllFinite(const std::vector<double>& a) {
+  return std::all_of(a.begin(), a.end(), [](double x) { return std::isfinite(x); });
+}
+
 // A double working copy of n x n values, when it can be had (else empty).
 std::vector<double> WorkingCopy(int n) {
   std::vector<double> a;
@@ -143,17 +192,18 @@ std::vector<double> WorkingCopy(int n) {
 
 bool EliminateWithCompletePivoting(int n, FloatMatrix& T, int& sign) {
   std::vector<double> a = WorkingCopy(n);
-  if (a.empty()) return Eliminate(n, FloatRows{T}, sign, false) == Elimination::kRegular;
+  if (a.empty()) return Eliminate(n, FloatRows{T}, sign, false, false) == Elimination::kRegular;
   const DoubleRows rows{a.data(), n};
   auto copy = [&] {
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= n; ++j) rows.At(i, j) = float_fast::Load(T.RowPtr(i)[j - 1]);
   };
   copy();
-  Elimination outcome = Eliminate(n, rows, sign, true);
+  const bool finite = AllFinite(a);
+  Elimination outcome = Eliminate(n, rows, sign, true, finite);
   if (outcome == Elimination::kFault) {
     copy();
-    outcome = Eliminate(n, rows, sign, false);
+    outcome = Eliminate(n, rows, sign, false, finite);
   }
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) T.RowPtr(i)[j - 1] = float_fast::FromExact(rows.At(i, j));
@@ -184,10 +234,11 @@ bool CheckNonSingular(const FloatMatrix& M) {
         for (int i = 1; i <= n; ++i) m.Row(i, 1, n, &rows.At(i, 1));
       };
       copy();
-      Elimination outcome = Eliminate(n, rows, sign, true);
+      const bool finite = AllFinite(a);
+      Elimination outcome = Eliminate(n, rows, sign, true, finite);
       if (outcome == Elimination::kFault) {
         copy();
-        outcome = Eliminate(n, rows, sign, false);
+        outcome = Eliminate(n, rows, sign, false, finite);
       }
       regular = outcome == Elimination::kRegular;
     } else {
@@ -196,7 +247,7 @@ bool CheckNonSingular(const FloatMatrix& M) {
         Float* row = T.RowPtr(i);
         for (int j = 1; j <= n; ++j) row[j - 1] = Float(m(i, j));
       }
-      regular = Eliminate(n, FloatRows{T}, sign, false) == Elimination::kRegular;
+      regular = Eliminate(n, FloatRows{T}, sign, false, false) == Elimination::kRegular;
     }
   }
   if (!regular) ReportUnsuitableProblem();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <typeinfo>
 #include <utility>
@@ -33,6 +34,42 @@ struct Permutation : block_memory::BlockBuffer<int32_t> {
 };
 
 constexpr size_t kMaxWorkDoubles = size_t{1} << 27;  // 1 GiB for the working copies
+
+// The working copies of the last inversion, kept for the next one when they
+// are small: fresh memory of a few megabytes costs its page faults every time,
+// a large part of inverting a matrix of a few hundred rows. Their contents are
+// never read before they are written.
+class WorkCache {
+ public:
+  static constexpr size_t kMaxDoubles = size_t{6} << 20;  // 48 MiB
+
+  // The cached vectors into a, b and lt when none else has them.
+  bool Take(std::vector<double>& a, std::vector<double>& b, std::vector<double>& lt) {
+    if (!m_.try_lock()) return false;
+    a.swap(a_);
+    b.swap(b_);
+    lt.swap(lt_);
+    return true;
+  }
+  // Back after Take: kept when small enough, else freed.
+  void Give(std::vector<double>& a, std::vector<double>& b, std::vector<double>& lt) {
+    if (a.capacity() + b.capacity() + lt.capacity() <= kMaxDoubles) {
+      a_.swap(a);
+      b_.swap(b);
+      lt_.swap(lt);
+    }
+    m_.unlock();
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<double> a_, b_, lt_;
+};
+
+WorkCache& Cache() {
+  static WorkCache cache;
+  return cache;
+}
 
 // Every element read and written through Get and ElemPtr.
 void InvertGeneral(FloatMatrix& A, FloatMatrix& B, int n, int& err) {
@@ -144,10 +181,16 @@ void InvertGeneral(FloatMatrix& A, FloatMatrix& B, int n, int& err) {
 class FastInverse {
  public:
   FastInverse(FloatMatrix& A, FloatMatrix& B, int n) : A_(A), B_(B), n_(n) {}
+  ~FastInverse() {
+    if (cached_) Cache().Give(a_, b_, lt_);
+  }
+  FastInverse(const FastInverse&) = delete;
+  FastInverse& operator=(const FastInverse&) = delete;
 
   bool Reserve() {
     const size_t nn = static_cast<size_t>(n_) * n_;
     if (3 * nn > kMaxWorkDoubles) return false;
+    if (3 * nn <= WorkCache::kMaxDoubles) cached_ = Cache().Take(a_, b_, lt_);
     try {
       a_.resize(nn);
       b_.resize(nn);
@@ -220,21 +263,41 @@ class FastInverse {
         FindRuns(r, i + 2, n, u_runs_[static_cast<size_t>(i) + 1]);
       });
     }
-    // The inverse of L, column by column; lt(i, .) is column i.
+    // The inverse of L, four columns at a time (their sums side by side);
+    // lt(i, .) is column i.
     const double nn = static_cast<double>(n) * n;
     // The work of an item, for the sharing among the cores: with zeros
     // skipped, about the non-zero part of the operands it meets.
     const double l_work = skip_ ? n + Count(l_runs_) / 3.0 : nn / 6;
     const double u_work = skip_ ? n + Count(u_runs_) / 3.0 : nn;
-    if (!Items(n - 1, l_work, [&](int slot, int item) { LowerColumn(item + 1, Column(slot)); },
-               [&](int item) { return item + 1 < T ? 1 : 0; })) {
+    const int lower_groups = (n - 1 + 3) / 4;
+    if (!Items(lower_groups, 4 * l_work,
+               [&](int slot, int g) {
+                 const int i = 4 * g + 1;
+                 if (i + 3 <= n - 1) {
+                   LowerColumns4(i, Column(slot));
+                 } else {
+                   for (int c = i; c <= n - 1; ++c) LowerColumn(c, Column(slot));
+                 }
+               },
+               [&](int g) {
+                 int count = 0;
+                 for (int c = 4 * g + 1; c <= std::min(n - 1, 4 * g + 4); ++c) count += c < T ? 1 : 0;
+                 return count;
+               })) {
       return false;
     }
     // The inverse of U, column by column from the diagonal up, eight columns
-    // (a cache line of every row) at a time.
+    // (a cache line of every row) at a time, four of them side by side.
     const int groups = (n + 7) / 8;
     if (!Items(groups, 8 * u_work, [&](int slot, int g) {
-                 for (int i = 8 * g + 1; i <= std::min(n, 8 * g + 8); ++i) UpperColumn(i, Column(slot));
+                 for (int i = 8 * g + 1; i <= std::min(n, 8 * g + 8); i += 4) {
+                   if (i + 3 <= n) {
+                     UpperColumns4(i, Column(slot));
+                   } else {
+                     for (int c = i; c <= n; ++c) UpperColumn(c, Column(slot));
+                   }
+                 }
                },
                [&](int g) {
                  int count = 0;
@@ -279,10 +342,11 @@ class FastInverse {
   int ticks_shown() const { return ticks_; }
 
  private:
-  // The working column of the thread in slot (zero-filled when first made).
+  // The four working columns of the thread in slot, n + 1 values each
+  // (zero-filled when first made).
   double* Column(int slot) {
     std::vector<double>& col = cols_[static_cast<size_t>(slot)];
-    if (col.empty()) col.assign(static_cast<size_t>(n_) + 1, 0.0);
+    if (col.empty()) col.assign(4 * (static_cast<size_t>(n_) + 1), 0.0);
     return col.data();
   }
 
@@ -575,6 +639,165 @@ class FastInverse {
     }
   }
 
+  // Columns i .. i+3 of the inverse of L (i + 3 <= n - 1), each as
+  // LowerColumn makes it, four sums side by side: the sum of element j of
+  // column c runs over l = c+1 .. j-1, and the four share l from i + 4 on.
+  // With zeros skipped, that shared part runs over the runs of row j within
+  // the reach of the non-zero elements of any of the four columns: the terms
+  // one column alone would have left out are products with an exact zero,
+  // which leave its sum as it is (see "Exact zeros").
+  void LowerColumns4(int i, double* cols) {
+    const int n = n_;
+    const size_t stride = static_cast<size_t>(n) + 1;
+    double* const c0 = cols;
+    double* const c1 = cols + stride;
+    double* const c2 = cols + 2 * stride;
+    double* const c3 = cols + 3 * stride;
+    double* const col[4] = {c0, c1, c2, c3};
+    int lo = n + 1, hi = 0;  // the non-zero elements of the four so far lie in lo..hi
+    const auto put = [&](int t, int j, double v) {
+      col[t][j] = v;
+      lt(i + t, j) = v;
+      if (v != 0.0) {
+        if (lo > hi) lo = j;
+        hi = j;
+      }
+    };
+    // Rows i+1 .. i+4: each column's first elements one by one.
+    for (int j = i + 1; j <= i + 4; ++j) {
+      const double* rj = &a(j, 1);
+      for (int t = 0; t < 4 && i + t + 1 <= j; ++t) {
+        const int c = i + t;
+        if (j == c + 1) {
+          put(t, j, RoundToFloat(-static_cast<Extended>(rj[c - 1])));
+          continue;
+        }
+        Extended s = 0.0L;
+        for (int l = c + 1; l <= j - 1; ++l) s += static_cast<Extended>(rj[l - 1]) * col[t][l];
+        put(t, j, RoundToFloat(-static_cast<Extended>(rj[c - 1]) - s));
+      }
+    }
+    for (int j = i + 5; j <= n; ++j) {
+      const double* rj = &a(j, 1);
+      // l = c+1 .. i+3 for the first three columns.
+      Extended s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+      s0 += static_cast<Extended>(rj[i]) * c0[i + 1];
+      s0 += static_cast<Extended>(rj[i + 1]) * c0[i + 2];
+      s1 += static_cast<Extended>(rj[i + 1]) * c1[i + 2];
+      s0 += static_cast<Extended>(rj[i + 2]) * c0[i + 3];
+      s1 += static_cast<Extended>(rj[i + 2]) * c1[i + 3];
+      s2 += static_cast<Extended>(rj[i + 2]) * c2[i + 3];
+      const auto shared = [&](int from, int to) {
+        for (int l = from; l <= to; ++l) {
+          const Extended r = rj[l - 1];
+          s0 += r * static_cast<Extended>(c0[l]);
+          s1 += r * static_cast<Extended>(c1[l]);
+          s2 += r * static_cast<Extended>(c2[l]);
+          s3 += r * static_cast<Extended>(c3[l]);
+        }
+      };
+      if (!skip_) {
+        shared(i + 4, j - 1);
+      } else if (lo <= hi) {
+        const int from = std::max(lo, i + 4), to = std::min(hi, j - 1);
+        for (const Stretch& run : l_runs_[static_cast<size_t>(j)]) {
+          if (run.first > to) break;
+          shared(std::max(run.first, from), std::min(run.last, to));
+        }
+      }
+      const double v0 = RoundToFloat(-static_cast<Extended>(rj[i - 1]) - s0);
+      const double v1 = RoundToFloat(-static_cast<Extended>(rj[i]) - s1);
+      const double v2 = RoundToFloat(-static_cast<Extended>(rj[i + 1]) - s2);
+      const double v3 = RoundToFloat(-static_cast<Extended>(rj[i + 2]) - s3);
+      put(0, j, v0);
+      put(1, j, v1);
+      put(2, j, v2);
+      put(3, j, v3);
+    }
+  }
+
+  // Columns i .. i+3 of the inverse of U (i + 3 <= n), each as UpperColumn
+  // makes it, four sums side by side: the sum of element j of column c runs
+  // over l = j+1 .. c; above row i the four share l = j+1 .. i, after which
+  // each goes on alone to its own c. Zeros are skipped as in LowerColumns4.
+  void UpperColumns4(int i, double* cols) {
+    const size_t stride = static_cast<size_t>(n_) + 1;
+    double* const c0 = cols;
+    double* const c1 = cols + stride;
+    double* const c2 = cols + 2 * stride;
+    double* const c3 = cols + 3 * stride;
+    double* const col[4] = {c0, c1, c2, c3};
+    int lo = n_ + 1, hi = 0;  // the non-zero elements of the four so far lie in lo..hi
+    const auto note = [&](int j, double v) {
+      if (v != 0.0) {
+        lo = std::min(lo, j);
+        hi = std::max(hi, j);
+      }
+    };
+    // Rows i+3 .. i: each column's first elements one by one.
+    for (int t = 0; t < 4; ++t) {
+      const int c = i + t;
+      col[t][c] = RoundToFloat(1.0L / static_cast<Extended>(a(c, c)));
+      b(c, c) = col[t][c];
+      note(c, col[t][c]);
+      for (int j = c - 1; j >= i; --j) {
+        const double* rj = &a(j, 1);
+        Extended s = 0.0L;
+        for (int l = j + 1; l <= c; ++l) s += static_cast<Extended>(rj[l - 1]) * col[t][l];
+        col[t][j] = RoundToFloat(-s / static_cast<Extended>(rj[j - 1]));
+        b(j, c) = col[t][j];
+        note(j, col[t][j]);
+      }
+    }
+    for (int j = i - 1; j >= 1; --j) {
+      const double* rj = &a(j, 1);
+      Extended s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+      const auto shared = [&](int from, int to) {
+        for (int l = from; l <= to; ++l) {
+          const Extended r = rj[l - 1];
+          s0 += r * static_cast<Extended>(c0[l]);
+          s1 += r * static_cast<Extended>(c1[l]);
+          s2 += r * static_cast<Extended>(c2[l]);
+          s3 += r * static_cast<Extended>(c3[l]);
+        }
+      };
+      if (!skip_) {
+        shared(j + 1, i);
+      } else if (lo <= hi) {
+        const int from = std::max(lo, j + 1), to = std::min(hi, i);
+        for (const Stretch& run : u_runs_[static_cast<size_t>(j)]) {
+          if (run.first > to) break;
+          shared(std::max(run.first, from), std::min(run.last, to));
+        }
+      }
+      // l = i+1 .. c for the last three columns.
+      s1 += static_cast<Extended>(rj[i]) * c1[i + 1];
+      s2 += static_cast<Extended>(rj[i]) * c2[i + 1];
+      s2 += static_cast<Extended>(rj[i + 1]) * c2[i + 2];
+      s3 += static_cast<Extended>(rj[i]) * c3[i + 1];
+      s3 += static_cast<Extended>(rj[i + 1]) * c3[i + 2];
+      s3 += static_cast<Extended>(rj[i + 2]) * c3[i + 3];
+      const Extended d = rj[j - 1];
+      const double v0 = RoundToFloat(-s0 / d);
+      const double v1 = RoundToFloat(-s1 / d);
+      const double v2 = RoundToFloat(-s2 / d);
+      const double v3 = RoundToFloat(-s3 / d);
+      c0[j] = v0;
+      c1[j] = v1;
+      c2[j] = v2;
+      c3[j] = v3;
+      double* bj = &b(j, i);
+      bj[0] = v0;
+      bj[1] = v1;
+      bj[2] = v2;
+      bj[3] = v3;
+      note(j, v0);
+      note(j, v1);
+      note(j, v2);
+      note(j, v3);
+    }
+  }
+
   // Row i of U^-1 L^-1 into row i of a: element (i, j) is the sum over l from
   // i (j < i) or from j + 1 (j >= i) to n of B(i, l) B(l, j), in the order of
   // l; row i of U^-1 is row i of b_, column j of L^-1 is row j of lt_.
@@ -752,6 +975,7 @@ class FastInverse {
   std::vector<double> a_, b_, lt_;
   std::vector<double> pre_;
   std::vector<std::vector<double>> cols_;  // per thread, n + 1 values once used
+  bool cached_ = false;                // a_, b_, lt_ from the cache, to be given back
   bool skip_ = false;                  // every value finite: work on zeros is skipped
   std::vector<char> neg_zero_;         // per row (1-based): may hold a -0 right of the steps done
   std::vector<Span> spans_;
