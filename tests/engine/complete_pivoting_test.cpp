@@ -18,10 +18,14 @@
 #include "engine/least_squares_step.h"
 #include "matrix/float_matrix.h"
 #include "matrix/matrix_test_util.h"
+#include "matrix/sparse_matrices.h"
 #include "matrix/parallel.h"
 #include "platform/base/float_traits.h"
 
 namespace {
+
+using matrix_test::MakeSparse;
+using matrix_test::TwoFunctionsMatrix;
 
 // The elimination as its steps are written: every step searches rows k..n,
 // columns k..n in row order for the first strictly largest |T(i, j)|, and
@@ -59,19 +63,6 @@ Extended PlainDeterminant(int n, FloatMatrix& T) {
   return det;
 }
 
-// n x n: value(i, j) where it gives one, else a zero whose sign alternates
-// (a -0 in the builds whose Float has one).
-std::unique_ptr<FloatMatrix> Make(int n, const std::function<bool(int, int, double&)>& value) {
-  auto m = std::make_unique<FloatMatrix>(n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) {
-      double v = 0.0;
-      if (!value(i, j, v)) v = (i + 2 * j) % 3 == 0 ? -0.0 : 0.0;
-      *m->StoredElemPtr(i, j) = static_cast<Extended>(v);
-    }
-  return m;
-}
-
 struct Case {
   std::string name;
   std::unique_ptr<FloatMatrix> m;
@@ -84,48 +75,35 @@ std::vector<Case> Cases() {
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   // Banded: most rows of a step have a multiplier of 0 (of either sign,
   // with negative pivots).
-  cases.push_back({"banded", Make(90, [&](int i, int j, double& v) {
+  cases.push_back({"banded", MakeSparse(90, [&](int i, int j, double& v) {
                      if (std::abs(i - j) > 2) return false;
                      v = i == j ? (i % 3 == 0 ? -5.0 : 5.0) + u(gen) : u(gen);
                      return true;
                    }), false});
   // Blocks of 6 whose largest elements lie off the diagonal, so that rows
   // and columns are exchanged within them.
-  cases.push_back({"block", Make(60, [&](int i, int j, double& v) {
+  cases.push_back({"block", MakeSparse(60, [&](int i, int j, double& v) {
                      if ((i - 1) / 6 != (j - 1) / 6) return false;
                      v = u(gen) * ((i + j) % 5 == 0 ? 4.0 : 1.0);
                      return true;
                    }), false});
-  cases.push_back({"dense", Make(45, [&](int, int, double& v) {
+  cases.push_back({"dense", MakeSparse(45, [&](int, int, double& v) {
                      v = u(gen);
                      return true;
                    }), false});
-  // Two functions through the same points: [[T, D], [D, E]], T tridiagonal
-  // with neighbour terms 1E-3 of the diagonal, so that the elimination makes
-  // values too small for Float (zeros it makes itself).
-  const int m = 50;
-  cases.push_back({"two functions", Make(2 * m, [&](int i, int j, double& v) {
-                     const int pi = (i - 1) % m, pj = (j - 1) % m;
-                     const bool first_i = i <= m, first_j = j <= m;
-                     if (first_i && first_j && std::abs(pi - pj) == 1) {
-                       v = (pi + pj) % 4 == 1 ? -1e-3 : 1e-3;
-                     } else if (pi == pj) {
-                       v = first_i && first_j ? 1.5 : first_i != first_j ? 0.7 : 1.1;
-                     } else {
-                       return false;
-                     }
-                     return true;
-                   }), false});
+  // Two functions through the same points (the elimination makes values too
+  // small for Float: zeros it makes itself).
+  cases.push_back({"two functions", TwoFunctionsMatrix(50), false});
   // Singular: a row of zeros within a band, and a row twice in a dense
   // matrix (the last pivot is then exactly 0).
-  cases.push_back({"zero row", Make(40, [&](int i, int j, double& v) {
+  cases.push_back({"zero row", MakeSparse(40, [&](int i, int j, double& v) {
                      if (i == 23 || std::abs(i - j) > 1) return false;
                      v = i == j ? 3.0 : u(gen);
                      return true;
                    }), true});
   std::vector<double> row(31);
   for (double& x : row) x = std::ldexp(1.0, static_cast<int>(gen() % 5));
-  cases.push_back({"row twice", Make(30, [&](int i, int j, double& v) {
+  cases.push_back({"row twice", MakeSparse(30, [&](int i, int j, double& v) {
                      v = i == 7 || i == 19 ? row[static_cast<size_t>(j)] : std::ldexp(1.0, static_cast<int>(gen() % 5)) * (i == j ? 3 : 1);
                      return true;
                    }), true});

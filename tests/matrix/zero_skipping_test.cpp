@@ -17,12 +17,16 @@
 #include "matrix/float_vector.h"
 #include "matrix/kernels.h"
 #include "matrix/matrix_test_util.h"
+#include "matrix/sparse_matrices.h"
 #include "matrix/parallel.h"
 #include "matrix/progress.h"
 #include "platform/base/float_traits.h"
 #include "platform/base/run_time_error.h"
 
 namespace {
+
+using matrix_test::MakeSparse;
+using matrix_test::TwoFunctionsMatrix;
 
 using matrix_test::CopyInto;
 using matrix_test::Indirect;
@@ -35,22 +39,6 @@ using matrix_test::SameBits;  // the stored bytes agree (a zero keeps its sign)
     }
   }
   return ::testing::AssertionSuccess();
-}
-
-// A matrix of n x n: value(i, j) for the elements it gives (true), and a zero
-// elsewhere whose sign alternates, so that -0 stands among the zeros of the
-// data in the builds whose Float has one.
-std::unique_ptr<FloatMatrix> Make(int n, const std::function<bool(int, int, double&)>& value) {
-  auto made = std::make_unique<FloatMatrix>(n, n);
-  FloatMatrix& m = *made;
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      double v = 0.0;
-      if (!value(i, j, v)) v = (i + j) % 3 == 0 ? -0.0 : 0.0;
-      *m.StoredElemPtr(i, j) = static_cast<Extended>(v);
-    }
-  }
-  return made;
 }
 
 // The same matrix with every zero +0.
@@ -76,47 +64,32 @@ std::vector<Case> Cases() {
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   // Banded, bandwidth 3, some diagonal elements negative (so that the
   // multipliers of zeros below them are -0).
-  cases.push_back({"banded", Make(130, [&](int i, int j, double& v) {
+  cases.push_back({"banded", MakeSparse(130, [&](int i, int j, double& v) {
                      if (std::abs(i - j) > 3) return false;
                      v = i == j ? (i % 4 == 0 ? -6.0 : 6.0) + u(gen) : u(gen);
                      return true;
                    })});
   // Blocks of 5 along the diagonal.
-  cases.push_back({"block", Make(100, [&](int i, int j, double& v) {
+  cases.push_back({"block", MakeSparse(100, [&](int i, int j, double& v) {
                      if ((i - 1) / 5 != (j - 1) / 5) return false;
                      v = u(gen) + (i == j ? 3.0 : 0.0);
                      return true;
                    })});
   // Dense, with pivoting everywhere.
-  cases.push_back({"dense", Make(70, [&](int, int, double& v) {
+  cases.push_back({"dense", MakeSparse(70, [&](int, int, double& v) {
                      v = u(gen);
                      return true;
                    })});
   // Random sparse: one element in eight, a diagonal that keeps it regular,
   // pivots that change rows.
-  cases.push_back({"random sparse", Make(120, [&](int i, int j, double& v) {
+  cases.push_back({"random sparse", MakeSparse(120, [&](int i, int j, double& v) {
                      if (i != j && gen() % 8 != 0) return false;
                      v = u(gen) * (i == j ? 0.5 : 1.0);
                      return true;
                    })});
-  // The equations of two functions through the same points, each point
-  // correlated with its neighbour: [[T, D], [D, E]] with T tridiagonal and
-  // D, E diagonal. The neighbour terms are 1E-3 of the diagonal, so the
-  // elimination fills the coupling blocks with values that fall by 1E-3 a
-  // row, below the smallest Float within the matrix, with both signs.
-  const int m = 120;
-  cases.push_back({"two functions", Make(2 * m, [&](int i, int j, double& v) {
-                     const int pi = (i - 1) % m, pj = (j - 1) % m;
-                     const bool first_i = i <= m, first_j = j <= m;
-                     if (first_i && first_j && std::abs(pi - pj) == 1) {
-                       v = (pi + pj) % 4 == 1 ? -1e-3 : 1e-3;
-                     } else if (pi == pj) {
-                       v = first_i && first_j ? 1.5 : first_i != first_j ? 0.7 : 1.1;
-                     } else {
-                       return false;
-                     }
-                     return true;
-                   })});
+  // The equations of two functions through the same points (their
+  // elimination makes values too small for Float).
+  cases.push_back({"two functions", TwoFunctionsMatrix(120)});
   return cases;
 }
 
