@@ -10,7 +10,6 @@ set -u
 TMUX_BIN=$1
 PYTHON=$2
 PROGRAM=$3
-command -v "$PYTHON" >/dev/null 2>&1 || { echo "FAIL: $PYTHON not found (tools/deps.sh installs it)"; exit 1; }
 . "$(dirname "$0")/tmux_common.sh"
 . "$(dirname "$0")/plot_problem.sh"
 

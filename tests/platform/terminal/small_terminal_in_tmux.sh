@@ -12,7 +12,6 @@ set -u
 TMUX_BIN=$1
 PYTHON=$2
 PROGRAM=$3
-command -v "$PYTHON" >/dev/null 2>&1 || { echo "FAIL: $PYTHON not found (tools/deps.sh installs it)"; exit 1; }
 . "$(dirname "$0")/tmux_common.sh"
 
 # The bytes typed into the pane that the program has not read yet.

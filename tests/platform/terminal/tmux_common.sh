@@ -1,6 +1,7 @@
 # Shared by the terminal tests: a private tmux server for one pane named
 # "karvo", a scratch working directory, and the waits on the pane's text.
-# Sourced with TMUX_BIN and PROGRAM set; fails at once without tmux.
+# Sourced with TMUX_BIN and PROGRAM set (and PYTHON, by the tests that need
+# it); fails at once without tmux or that Python.
 #
 # Nothing of the calling shell reaches the pane: the server listens on a
 # socket in the test's own scratch directory (never a shared name in
@@ -14,6 +15,10 @@ command -v "$TMUX_BIN" >/dev/null 2>&1 || {
   echo "FAIL: $TMUX_BIN not found (tools/deps.sh installs it)"
   exit 1
 }
+if [ -n "${PYTHON:-}" ] && ! command -v "$PYTHON" >/dev/null 2>&1; then
+  echo "FAIL: $PYTHON not found (tools/deps.sh installs it)"
+  exit 1
+fi
 SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/karvo-tmux.XXXXXX") || exit 1
 WORK="$SCRATCH/work"
 SOCKET="$SCRATCH/socket"
