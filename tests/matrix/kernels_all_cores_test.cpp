@@ -13,6 +13,7 @@
 #include "matrix/float_matrix.h"
 #include "matrix/float_vector.h"
 #include "matrix/kernels.h"
+#include "matrix/inverse_check.h"
 #include "matrix/matrix_test_util.h"
 #include "matrix/parallel.h"
 #include "matrix/progress.h"
@@ -21,54 +22,18 @@
 
 namespace {
 
+using matrix_test::Call;
 using matrix_test::CopyInto;
+using matrix_test::ExpectInverseAsTheGeneralWay;
+using matrix_test::Make;
 using matrix_test::FillMixed;
 using matrix_test::Indirect;
 using matrix_test::SameBits;
-
-// What a kernel call did: its error word or fault, and its ticks.
-struct Call {
-  int err = -1;
-  int fault = 0;
-  uint64_t ticks = 0;
-  bool operator==(const Call&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Call& c) {
-  return os << "err " << c.err << ", fault " << c.fault << ", ticks " << c.ticks;
-}
-
-Call Make(const std::function<void(int&)>& kernel) {
-  Call c;
-  const uint64_t before = ProgressTickCount;
-  try {
-    kernel(c.err);
-  } catch (const RunTimeError& e) {
-    c.fault = e.Code();
-  }
-  c.ticks = ProgressTickCount - before;
-  return c;
-}
 
 class AllCores : public testing::TestWithParam<int> {
  protected:
   void SetUp() override { parallel::SetThreadCount(GetParam()); }
   void TearDown() override { parallel::SetThreadCount(0); }
-
-  // InvertLU of m both ways: the same error word, ticks and bits of A and B.
-  Call ExpectInverseAsTheGeneralWay(const FloatMatrix& m) {
-    const int n = m.Rows();
-    FloatMatrix a(n, n), b(n, n);
-    Indirect ai(n, n), bi(n, n);
-    CopyInto(m, a);
-    CopyInto(m, ai);
-    const Call want = Make([&](int& err) { InvertLU(ai, bi, n, err); });
-    EXPECT_EQ(Make([&](int& err) { InvertLU(a, b, n, err); }), want);
-    if (want.fault == 0) {
-      EXPECT_TRUE(SameBits(a, ai));
-      EXPECT_TRUE(SameBits(b, bi));
-    }
-    return want;
-  }
 };
 
 std::string ThreadsName(const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Threads"; }

@@ -16,6 +16,7 @@
 #include "matrix/float_matrix.h"
 #include "matrix/float_vector.h"
 #include "matrix/kernels.h"
+#include "matrix/inverse_check.h"
 #include "matrix/matrix_test_util.h"
 #include "matrix/sparse_matrices.h"
 #include "matrix/parallel.h"
@@ -29,6 +30,7 @@ using matrix_test::MakeSparse;
 using matrix_test::TwoFunctionsMatrix;
 
 using matrix_test::CopyInto;
+using matrix_test::ExpectInverseAsTheGeneralWay;
 using matrix_test::Indirect;
 using matrix_test::SameBits;  // the stored bytes agree (a zero keeps its sign)
 
@@ -100,26 +102,6 @@ class ZeroSkipping : public testing::TestWithParam<int> {
 };
 
 std::string ThreadsName(const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Threads"; }
-
-// InvertLU of a matrix the fast way and the general way: the same error
-// word, ticks and bits of both matrices.
-void ExpectInverseAsTheGeneralWay(const FloatMatrix& m) {
-  const int n = m.Rows();
-  FloatMatrix a(n, n), b(n, n);
-  Indirect ai(n, n), bi(n, n);
-  CopyInto(m, a);
-  CopyInto(m, ai);
-  int err = -1, err_general = -1;
-  const uint64_t t0 = ProgressTickCount;
-  InvertLU(ai, bi, n, err_general);
-  const uint64_t t1 = ProgressTickCount;
-  InvertLU(a, b, n, err);
-  const uint64_t t2 = ProgressTickCount;
-  EXPECT_EQ(err, err_general);
-  EXPECT_EQ(t2 - t1, t1 - t0);
-  EXPECT_TRUE(SameBits(a, ai));
-  EXPECT_TRUE(SameBits(b, bi));
-}
 
 TEST_P(ZeroSkipping, InverseHasTheBitsOfTheGeneralWay) {
   for (const Case& c : Cases()) {

@@ -52,6 +52,24 @@ struct UniformPoints {
   std::vector<Extended> values, refs;
 };
 
+// r parameters numbered 1..r, parameter k of value k + 0.5, uncertainty 0.1
+// and variance 0.01 (numbers[0] is unused): listed as " a<k> =  <k>.5".
+struct CountedParameters {
+  explicit CountedParameters(int r) {
+    std::vector<Extended> d;
+    for (int k = 1; k <= r; ++k) {
+      numbers.push_back(k);
+      values.push_back(k + 0.5L);
+      refs.push_back(0.1L);
+      d.push_back(0.01L);
+    }
+    cov = Diagonal(d);
+  }
+  std::vector<int> numbers{0};
+  std::vector<Extended> values, refs;
+  std::unique_ptr<FloatMatrix> cov;
+};
+
 class Listing : public ResultsScreenTest {
  protected:
   // A key for a pause or "Press any key" (they discard keys typed ahead).
@@ -136,15 +154,7 @@ TEST_F(Listing, AdjustedPointsWithLabelsAndZeroUncertainties) {
 
 TEST_F(Listing, APageHoldsTwentyTwoLinesAndThePauseComesBeforeTheNext) {
   const int r = 23;
-  std::vector<int> numbers{0};
-  std::vector<Extended> v, refs, d;
-  for (int k = 1; k <= r; ++k) {
-    numbers.push_back(k);
-    v.push_back(k + 0.5L);
-    refs.push_back(0.1L);
-    d.push_back(0.01L);
-  }
-  auto cov = Diagonal(d);
+  const CountedParameters p(r);
   bool line_23_during_pause = true, line_22_during_pause = false;
   int polls = 0;
   headless::Session& s = S();
@@ -160,7 +170,7 @@ TEST_F(Listing, APageHoldsTwentyTwoLinesAndThePauseComesBeforeTheNext) {
   KeyAfterPause();
   Answer("Save the computed values of parameters?", 1);
   std::string dir;
-  ShowResults(r, 0, numbers, Vec(v), Vec(refs), *cov, Vec(refs), dir);
+  ShowResults(r, 0, p.numbers, Vec(p.values), Vec(p.refs), *p.cov, Vec(p.refs), dir);
   EXPECT_TRUE(line_22_during_pause);
   EXPECT_FALSE(line_23_during_pause);
   EXPECT_TRUE(s.ScreenContains(" a23 =  23.5"));
@@ -176,40 +186,24 @@ TEST_F(Listing, APageHoldsTwentyTwoLinesAndThePauseComesBeforeTheNext) {
 // press must not be taken by the reading for the left one.
 TEST_F(Listing, TheRightButtonEndsThePauseAsTheLeftDoes) {
   for (const int button : {1, 2}) {
-    std::vector<int> numbers{0};
-    std::vector<Extended> v, refs, d;
-    for (int k = 1; k <= 23; ++k) {
-      numbers.push_back(k);
-      v.push_back(k + 0.5L);
-      refs.push_back(0.1L);
-      d.push_back(0.01L);
-    }
-    auto cov = Diagonal(d);
+    const CountedParameters p(23);
     headless::Session& s = S();
     s.Wait(1000).MouseButtons(button).MouseButtons(0);
     KeyAfterPause();  // the final "Press any key"
     Answer("Save the computed values of parameters?", 1);
     std::string dir;
-    ShowResults(23, 0, numbers, Vec(v), Vec(refs), *cov, Vec(refs), dir);
+    ShowResults(23, 0, p.numbers, Vec(p.values), Vec(p.refs), *p.cov, Vec(p.refs), dir);
     EXPECT_TRUE(s.ScreenContains(" a23 =  23.5")) << "button " << button;
     EXPECT_TRUE(s.ScriptDone()) << "button " << button;
   }
 }
 
 TEST_F(Listing, TwentyTwoLinesNeedNoPause) {
-  std::vector<int> numbers{0};
-  std::vector<Extended> v, refs, d;
-  for (int k = 1; k <= 22; ++k) {
-    numbers.push_back(k);
-    v.push_back(k + 0.5L);
-    refs.push_back(0.1L);
-    d.push_back(0.01L);
-  }
-  auto cov = Diagonal(d);
+  const CountedParameters p(22);
   KeyAfterPause();  // the final "Press any key" only
   Answer("Save the computed values of parameters?", 1);
   std::string dir;
-  ShowResults(22, 0, numbers, Vec(v), Vec(refs), *cov, Vec(refs), dir);
+  ShowResults(22, 0, p.numbers, Vec(p.values), Vec(p.refs), *p.cov, Vec(p.refs), dir);
   EXPECT_TRUE(S().ScriptDone());
   int x1, y1, x2, y2;
   crt::GetWindow(x1, y1, x2, y2);
